@@ -1,0 +1,32 @@
+# Strict warnings, per target.
+function(tessaline_set_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /permissive- $<$<BOOL:${TESSALINE_WERROR}>:/WX>)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+            -Wimplicit-fallthrough -Wcast-qual -Wformat=2
+            $<$<BOOL:${TESSALINE_WERROR}>:-Werror>)
+    endif()
+endfunction()
+
+# tessaline_add_test(NAME LABEL core|gui SOURCES ... LIBS ...)
+# GUI suites share a main that creates the QApplication on the offscreen platform;
+# core suites share one that creates a QCoreApplication.
+function(tessaline_add_test name)
+    cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    if(T_LABEL STREQUAL "gui")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    else()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/CoreTestMain.cpp)
+    endif()
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Qt6::Core ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE TESSALINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    tessaline_set_warnings(${name})
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 120)
+endfunction()

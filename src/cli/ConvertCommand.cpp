@@ -1,0 +1,136 @@
+#include "ConvertCommand.h"
+
+#include "ErrorReport.h"
+#include "FileConversion.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define TESSALINE_ISATTY(f) ::_isatty(::_fileno(f))
+#else
+#include <unistd.h>
+#define TESSALINE_ISATTY(f) ::isatty(::fileno(f))
+#endif
+
+namespace tessaline {
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// Prints each failure of a file as "tessaline-convert: PATH: DESCRIPTION".
+class PrintingReporter final : public ErrorReporter {
+public:
+    explicit PrintingReporter(std::FILE* err) : m_err(err) {}
+    void setPath(const QString& path) { m_path = path; }
+    void showErrorReport(const QString&, int, const QString& description) override {
+        print(m_err, QStringLiteral("tessaline-convert: %1: %2\n").arg(m_path, description));
+    }
+
+private:
+    std::FILE* m_err;
+    QString m_path;
+};
+
+bool delimiterNamed(const QString& name, QString& delimiter) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"comma", ","}, {"comma-space", ", "}, {"semicolon", ";"}, {"tab", "\t"}};
+    for (const auto& [key, value] : kNames) {
+        if (name == QLatin1String(key)) {
+            delimiter = QLatin1String(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+int usageError(std::FILE* err, const QString& message) {
+    print(err, QStringLiteral("tessaline-convert: %1\nTry 'tessaline-convert --help' for more information.\n")
+                   .arg(message));
+    return kExitUsage;
+}
+
+} // namespace
+
+int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.\n"
+        "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error."));
+    const QCommandLineOption delimiterOption(
+        {QStringLiteral("d"), QStringLiteral("delimiter")},
+        QStringLiteral("Field delimiter: comma (default), comma-space, semicolon or tab."), QStringLiteral("NAME"));
+    const QCommandLineOption otherOption(QStringLiteral("other"),
+                                         QStringLiteral("Use TEXT verbatim as the delimiter (wins over -d)."),
+                                         QStringLiteral("TEXT"));
+    const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          QStringLiteral("Write the results into DIR."), QStringLiteral("DIR"));
+    const QCommandLineOption besideOption(QStringLiteral("beside"),
+                                          QStringLiteral("Write each result beside its input (the default)."));
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                                         QStringLiteral("Show no progress line."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, quietOption, helpOption,
+                       versionOption});
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Input files to convert."),
+                                 QStringLiteral("PATH..."));
+
+    if (!parser.parse(arguments))
+        return usageError(err, parser.errorText());
+    if (parser.isSet(helpOption)) {
+        print(out, parser.helpText());
+        return kExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        print(out, QStringLiteral("tessaline-convert %1\n").arg(QStringLiteral(TESSALINE_VERSION)));
+        return kExitOk;
+    }
+
+    QString delimiter = QStringLiteral(",");
+    if (parser.isSet(delimiterOption) && !delimiterNamed(parser.value(delimiterOption), delimiter))
+        return usageError(err, QStringLiteral("unknown delimiter '%1'").arg(parser.value(delimiterOption)));
+    if (parser.isSet(otherOption))
+        delimiter = parser.value(otherOption);
+
+    if (parser.isSet(folderOption) && parser.isSet(besideOption))
+        return usageError(err, QStringLiteral("-o and --beside exclude each other"));
+    OutputChoice choice;
+    if (parser.isSet(folderOption)) {
+        choice.kind = OutputChoice::Kind::Folder;
+        choice.folder = parser.value(folderOption);
+        if (IsFolder(choice.folder) != true) {
+            print(err, QStringLiteral("Folder does not exist. Please select another folder.\n"));
+            return kExitUsage;
+        }
+    }
+
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty())
+        return usageError(err, QStringLiteral("no PATH given"));
+
+    const bool progress = !parser.isSet(quietOption) && TESSALINE_ISATTY(err);
+    PrintingReporter reporter(err);
+    ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
+    EncodingFlags flags;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        if (progress)
+            print(err, QStringLiteral("\r\x1b[K[%1/%2] %3").arg(i + 1).arg(paths.size()).arg(path));
+        reporter.setPath(path);
+        ConvertFile(proc, flags, path, choice, delimiter);
+    }
+    if (progress)
+        print(err, QStringLiteral("\r\x1b[K"));
+    return proc.failures() == 0 ? kExitOk : kExitSomeFailed;
+}
+
+} // namespace tessaline

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace tessaline {
+
+// Exit statuses of tessaline-convert.
+enum ConvertExit : int { kExitOk = 0, kExitSomeFailed = 1, kExitUsage = 2 };
+
+// Runs tessaline-convert with `arguments` (the program name first). Messages go to `out` and
+// `err`; a progress line goes to `err` only when it is a terminal and -q is not given.
+int RunConvertCommand(const QStringList& arguments, std::FILE* out = stdout, std::FILE* err = stderr);
+
+} // namespace tessaline

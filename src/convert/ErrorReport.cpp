@@ -1,0 +1,16 @@
+#include "ErrorReport.h"
+
+namespace tessaline {
+
+QString ErrorReportText(const QString& source, int step, const QString& description) {
+    return description + QStringLiteral("\r\n") + source + QStringLiteral("at line ") + QString::number(step) +
+           QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ") +
+           QString::fromUtf16(kSupportAddress);
+}
+
+void ReportingProcedure::report(const QString& description) {
+    ++m_failures;
+    m_reporter.showErrorReport(m_source, m_step, description);
+}
+
+} // namespace tessaline

@@ -1,0 +1,114 @@
+#include "ConvertCommand.h"
+
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace tessaline;
+using test::TempDir;
+
+namespace {
+
+const QByteArray kOutput = "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}";
+
+// Runs the command with its output streams captured.
+struct CommandResult {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+CommandResult RunCommand(QStringList args) {
+    args.prepend("tessaline-convert");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunConvertCommand(args, out, err);
+    auto slurp = [](std::FILE* f) {
+        QByteArray bytes;
+        std::rewind(f);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.append(buf, qsizetype(n));
+        std::fclose(f);
+        return bytes;
+    };
+    return {status, slurp(out), slurp(err)};
+}
+
+TEST(ConvertCommand, ConvertsBesideByDefaultAndIntoAFolder) {
+    TempDir dir;
+    const QString a = dir.write("a.csv", "a,b\n1,2");
+    const QString b = dir.write("sub/b.txt", "a;b\n1;2");
+    CommandResult run = RunCommand({a});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(TempDir::read(dir.path("a.json")), kOutput);
+
+    QDir(dir.path()).mkdir("out");
+    run = RunCommand({"-q", "-d", "semicolon", "-o", dir.path("out"), b});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TempDir::read(dir.path("out/b.json")), kOutput);
+    EXPECT_TRUE(run.err.isEmpty());
+}
+
+TEST(ConvertCommand, DelimiterChoices) {
+    TempDir dir;
+    const struct {
+        QStringList options;
+        QByteArray input;
+    } cases[] = {
+        {{"-d", "comma"}, "a,b\n1,2"},
+        {{"-d", "comma-space"}, "a, b\n1, 2"},
+        {{"-d", "tab"}, "a\tb\n1\t2"},
+        {{"--other", "<>"}, "a<>b\n1<>2"},
+        {{"-d", "tab", "--other", "::"}, "a::b\n1::2"},
+    };
+    for (const auto& c : cases) {
+        const QString input = dir.write("in.csv", c.input);
+        const CommandResult run = RunCommand(c.options + QStringList{input});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(TempDir::read(dir.path("in.json")), kOutput) << c.options.join(' ').toStdString();
+    }
+    const QString input = dir.write("in.csv", "a,b\n1,2");
+    EXPECT_EQ(RunCommand({"--other", "", input}).status, 0);
+    EXPECT_EQ(TempDir::read(dir.path("in.json")), "{\r\n\t{\r\n\t\"a,b\" : \"1,2\"\r\n\t}\r\n}");
+}
+
+TEST(ConvertCommand, AFailedFileIsNamedAndTheOthersConverted) {
+    TempDir dir;
+    const QString a = dir.write("a.csv", "a,b\n1,2");
+    const QString c = dir.write("c.csv", "a,b\n1,2");
+    const CommandResult run = RunCommand({a, dir.path("b.csv"), c});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tessaline-convert: " + dir.path("b.csv").toLocal8Bit() + ": No such file or directory\n");
+    EXPECT_EQ(TempDir::read(dir.path("c.json")), kOutput);
+}
+
+TEST(ConvertCommand, UsageErrors) {
+    TempDir dir;
+    const QString a = dir.write("a.csv", "a,b\n1,2");
+    CommandResult run = RunCommand({"-o", dir.path("missing"), a});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "Folder does not exist. Please select another folder.\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
+
+    EXPECT_EQ(RunCommand({"-d", "pipe", a}).status, 2);
+    EXPECT_EQ(RunCommand({"--no-such-option", a}).status, 2);
+    EXPECT_EQ(RunCommand({}).status, 2);
+    EXPECT_EQ(RunCommand({"-o", dir.path(), "--beside", a}).status, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
+}
+
+TEST(ConvertCommand, HelpAndVersion) {
+    const CommandResult help = RunCommand({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("--other"));
+    const CommandResult version = RunCommand({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("tessaline-convert "));
+}
+
+} // namespace

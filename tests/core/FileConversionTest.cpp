@@ -1,0 +1,87 @@
+#include "FileConversion.h"
+
+#include "support/RecordingReporter.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace tessaline;
+using test::TempDir;
+
+namespace {
+
+const QByteArray kInput = "a,b\r\n1,2";
+const QByteArray kOutput = "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}";
+
+TEST(DestinationPath, WindowsForm) {
+    using K = OutputChoice::Kind;
+    const struct {
+        QString input;
+        OutputChoice choice;
+        QString expected;
+    } cases[] = {
+        {"C:\\in\\data.csv", {K::Folder, "C:\\out"}, "C:\\out\\data.json"},
+        {"C:\\in\\data.csv", {K::Folder, "C:\\out\\"}, "C:\\out\\data.json"},
+        {"C:\\in\\data.csv", {K::BesideInput, "C:\\ignored"}, "C:\\in\\data.json"},
+        {"\\\\srv\\share\\d.csv", {K::BesideInput, {}}, "\\\\srv\\share\\d.json"},
+        {"C:\\in\\archive.tar.csv", {K::Folder, "C:\\out"}, "C:\\out\\archive.tar.json"},
+        {"C:\\in\\noext", {K::Folder, "C:\\out"}, "C:\\out\\noext.json"},
+        {"C:\\in\\.csv", {K::Folder, "C:\\out"}, "C:\\out\\.csv.json"},
+        {"C:\\in\\data.csv", {K::NameOnly, "C:\\out"}, "data.json"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DestinationPath(c.input, c.choice, u'\\'), c.expected) << c.input.toStdString();
+}
+
+TEST(DestinationPath, PosixForm) {
+    EXPECT_EQ(DestinationPath("/in/data.csv", {OutputChoice::Kind::Folder, "/out/"}, u'/'), "/out/data.json");
+    EXPECT_EQ(DestinationPath("/in/data.csv", {OutputChoice::Kind::BesideInput, {}}, u'/'), "/in/data.json");
+}
+
+class ConvertFileTest : public testing::Test {
+protected:
+    void convert(const QString& input, const OutputChoice& choice) {
+        ConvertFile(proc, flags, input, choice, u",", u'/');
+    }
+    TempDir dir;
+    test::RecordingReporter reporter;
+    ReportingProcedure proc{reporter, QStringLiteral("in test ")};
+    EncodingFlags flags;
+};
+
+TEST_F(ConvertFileTest, WritesIntoTheFolderOrBesideTheInput) {
+    const QString input = dir.write("in/data.csv", kInput);
+    QDir(dir.path()).mkdir("out");
+    convert(input, {OutputChoice::Kind::Folder, dir.path("out") + "/"});
+    convert(input, {OutputChoice::Kind::BesideInput, {}});
+    EXPECT_TRUE(reporter.reports.empty());
+    EXPECT_EQ(TempDir::read(dir.path("out/data.json")), kOutput);
+    EXPECT_EQ(TempDir::read(dir.path("in/data.json")), kOutput);
+}
+
+TEST_F(ConvertFileTest, AJsonInputIsReadWholeBeforeItIsReplaced) {
+    const QString input = dir.write("data.json", kInput);
+    convert(input, {OutputChoice::Kind::BesideInput, {}});
+    EXPECT_TRUE(reporter.reports.empty());
+    EXPECT_EQ(TempDir::read(input), kOutput);
+}
+
+TEST_F(ConvertFileTest, FailuresAreReportedWithTheirStep) {
+    const QString input = dir.write("data.csv", kInput);
+    QDir(dir.path()).mkdir("data.json");
+
+    convert(dir.path("missing.csv"), {OutputChoice::Kind::BesideInput, {}});
+    EXPECT_FALSE(QFileInfo::exists(dir.path("missing.json")));
+    convert(input, {OutputChoice::Kind::Folder, dir.path("no-such-folder")});
+    convert(input, {OutputChoice::Kind::BesideInput, {}}); // the destination is a folder
+
+    ASSERT_EQ(reporter.steps(), (std::vector<int>{170, 174, 174}));
+    EXPECT_EQ(reporter.reports[0].description, "No such file or directory");
+    EXPECT_EQ(reporter.reports[1].description, "No such file or directory");
+    EXPECT_EQ(reporter.reports[2].description, "Is a directory");
+    EXPECT_EQ(proc.failures(), 3);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "Failure.h"
+#include "RecordTransform.h"
+#include "TextReader.h"
+
+#include "support/TempDir.h"
+
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+using namespace tessaline;
+using test::Escaped;
+
+namespace {
+
+struct TransformCase {
+    const char* name;
+    QByteArray input;
+    QString delimiter;
+    QByteArray expected;
+};
+
+template <std::size_t N>
+QByteArray Raw(const char (&s)[N]) {
+    return QByteArray(s, N - 1);
+}
+
+// UTF-16LE bytes of an ASCII text.
+QByteArray Le16(const char* ascii) {
+    QByteArray out;
+    for (const char* p = ascii; *p; ++p)
+        out.append(*p).append('\0');
+    return out;
+}
+
+QByteArray Be16(const char* ascii) {
+    QByteArray out;
+    for (const char* p = ascii; *p; ++p)
+        out.append('\0').append(*p);
+    return out;
+}
+
+QByteArray Le32(const char* ascii) {
+    QByteArray out;
+    for (const char* p = ascii; *p; ++p)
+        out.append(*p).append(3, '\0');
+    return out;
+}
+
+QByteArray Be32(const char* ascii) {
+    QByteArray out;
+    for (const char* p = ascii; *p; ++p)
+        out.append(3, '\0').append(*p);
+    return out;
+}
+
+const QByteArray kWorkedExample = "{\r\n"
+                                  "\t{\r\n"
+                                  "\t\"a\" : \"1\", \r\n"
+                                  "\t\"b\" : \"2\"\r\n"
+                                  "\t}\r\n"
+                                  "}";
+
+const TransformCase kCases[] = {
+    {"WorkedExample", "a,b\r\n1,2", ",", kWorkedExample},
+    {"WorkedExampleWithFinalLineEnd", "a,b\r\n1,2\r\n", ",", kWorkedExample},
+    {"TwoRows", "a,b\n1,2\n3,4", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n"
+     "\t{\r\n\t\"a\" : \"3\", \r\n\t\"b\" : \"4\"\r\n\t}\r\n}"},
+    {"ShortRowHasNoSeparatorAndNoMissingKey", "a,b\n1", ",", "{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n}"},
+    {"LongRowValuesBeyondTheKeysHaveNoKey", "a,b\n1,2,3", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\", \r\n\"3\"\r\n\t}\r\n}"},
+    {"EmptyDataLineIsAnEmptyObject", "a\n1\n\n2", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n}"},
+    {"QuotedFieldKeepsItsQuotes", "a\n\"x\"", ",", "{\r\n\t{\r\n\t\"a\" : \"\"x\"\"\r\n\t}\r\n}"},
+    {"QuotesDoNotProtectTheDelimiter", "a,b\n\"x,y\"", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"\"x\", \r\n\t\"b\" : \"y\"\"\r\n\t}\r\n}"},
+    {"EmptyKeyIsWrittenAsIs", "a,,b\n1,2,3", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"\" : \"2\", \r\n\t\"b\" : \"3\"\r\n\t}\r\n}"},
+    {"DelimiterAtBothEndsGivesEmptyFields", "a,b,c\n,x,", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"\", \r\n\t\"b\" : \"x\", \r\n\t\"c\" : \"\"\r\n\t}\r\n}"},
+    {"BlankAfterCommaStaysInTheField", "a,b\n1, 2", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \" 2\"\r\n\t}\r\n}"},
+    {"CommaSpaceDoesNotSplitAtABareComma", "a, b\n1,2", ", ",
+     "{\r\n\t{\r\n\t\"a\" : \"1,2\"\r\n\t}\r\n}"},
+    {"EmptyDelimiterKeepsTheLineWhole", "a,b\n1,2", "", "{\r\n\t{\r\n\t\"a,b\" : \"1,2\"\r\n\t}\r\n}"},
+    {"MultiCharacterDelimiter", "k1<->k2\nv1<->v2", "<->",
+     "{\r\n\t{\r\n\t\"k1\" : \"v1\", \r\n\t\"k2\" : \"v2\"\r\n\t}\r\n}"},
+    {"DelimiterMatchesDoNotOverlap", "a::b\nx:::y", "::",
+     "{\r\n\t{\r\n\t\"a\" : \"x\", \r\n\t\"b\" : \":y\"\r\n\t}\r\n}"},
+    {"DelimiterIsCaseSensitive", "aXb\n1x2", "X", "{\r\n\t{\r\n\t\"a\" : \"1x2\"\r\n\t}\r\n}"},
+    {"TabDelimiter", "a\tb\n1\t2", "\t", kWorkedExample},
+    {"SemicolonDelimiter", "a;b\n1;2", ";", kWorkedExample},
+    {"BackslashesAndTabsAreCopied", "k\n\\x\\\"", ",", "{\r\n\t{\r\n\t\"k\" : \"\\x\\\"\"\r\n\t}\r\n}"},
+    {"HeaderOnlyWritesOnlyTheBraces", "a,b", ",", "{\r\n}"},
+    {"HeaderOnlyWithFinalLineEnd", "a,b\r\n", ",", "{\r\n}"},
+    {"EmptyFileWritesOnlyTheBraces", "", ",", "{\r\n}"},
+    {"EmptyHeaderGivesKeylessMembers", "\n1,2", ",", "{\r\n\t{\r\n\"1\", \r\n\"2\"\r\n\t}\r\n}"},
+    {"MixedLineEnds", "a\r\n1\n2\r3\r\n\r\n", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n"
+     "\t{\r\n\t\"a\" : \"3\"\r\n\t}\r\n\t{\r\n\t}\r\n}"},
+    {"LfCrIsTwoLineEnds", "a\n\r1", ",", "{\r\n\t{\r\n\t}\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n}"},
+    {"Utf8WithoutMarkIsCopiedByteForByte", "n\xC3\xA9,\xE2\x82\xAC\nv\xC3\xA9,\xF0\x9F\x98\x80", ",",
+     "{\r\n\t{\r\n\t\"n\xC3\xA9\" : \"v\xC3\xA9\", \r\n\t\"\xE2\x82\xAC\" : \"\xF0\x9F\x98\x80\"\r\n\t}\r\n}"},
+    {"Utf8MarkGivesUtf8OutputWithMark", "\xEF\xBB\xBFk,\xC3\xA9\nv,\xE2\x82\xAC", ",",
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : \"v\", \r\n\t\"\xC3\xA9\" : \"\xE2\x82\xAC\"\r\n\t}\r\n}"},
+    {"Utf8MarkWithLfLineEndsKeepsEveryRow", "\xEF\xBB\xBF" "a\n1\n2\n", ",",
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n}"},
+    {"Utf8MarkAloneIsHeaderOnly", "\xEF\xBB\xBF", ",", "\xEF\xBB\xBF{\r\n}"},
+    {"MalformedUtf8AfterMarkIsReplaced", "\xEF\xBB\xBFk\n\xFF", ",",
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : \"\xEF\xBF\xBD\"\r\n\t}\r\n}"},
+    {"Utf8DelimiterOutsideTheCodePage", "\xEF\xBB\xBF" "a\xE2\x86\x92" "b\n1\xE2\x86\x92" "2", QString::fromUtf16(u"\u2192"),
+     "\xEF\xBB\xBF" "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
+    {"AnsiDelimiterOutsideTheCodePageNeverMatches", "a\xE2\x86\x92" "b\n1", QString::fromUtf16(u"\u2192"),
+     "{\r\n\t{\r\n\t\"a\xE2\x86\x92" "b\" : \"1\"\r\n\t}\r\n}"},
+    {"AnsiDelimiterInTheCodePage", "a\x80" "b\n1\x80" "2", QString::fromUtf16(u"\u20AC"), kWorkedExample},
+    {"Utf16LeMark", Raw("\xFF\xFE") + Le16("a,b\r\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
+    {"Utf16BeMark", Raw("\xFE\xFF") + Be16("a,b\r\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
+    {"Utf32LeMark", Raw("\xFF\xFE\0\0") + Le32("a,b\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
+    {"Utf32BeMark", Raw("\0\0\xFE\xFF") + Be32("a,b\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
+    {"Utf16MarkAlone", Raw("\xFF\xFE"), ",", Raw("\xFF\xFE") + Le16("{\r\n}")},
+    {"Utf16OddTrailingByteIsReplaced", Raw("\xFF\xFE") + Le16("k\n") + "x", ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"k\" : \"") + Raw("\xFD\xFF") + Le16("\"\r\n\t}\r\n}")},
+    {"Utf16NonLatinDelimiter", Raw("\xFF\xFE") + Le16("a") + Raw("\x92\x21") + Le16("b\n1") + Raw("\x92\x21") + Le16("2"),
+     QString::fromUtf16(u"\u2192"), Raw("\xFF\xFE") + Le16(kWorkedExample)},
+    {"CutOffUtf8MarkIsEightBit", "\xEF\xBB", ",", "{\r\n}"},
+    {"CutOffUtf8MarkBytesStayInTheHeader", "\xEF\xBB" "a\n1", ",", "{\r\n\t{\r\n\t\"\xEF\xBB" "a\" : \"1\"\r\n\t}\r\n}"},
+    {"LoneFfIsEightBit", "\xFF", ",", "{\r\n}"},
+};
+
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+
+class TransformTable : public testing::TestWithParam<TransformCase> {};
+
+TEST_P(TransformTable, WritesTheExactLayout) {
+    const TransformCase& c = GetParam();
+    EncodingFlags flags;
+    const TextLines lines = DecodeTextFile(c.input, flags);
+    const QByteArray output = ConvertLinesToJsonBytes(lines, c.delimiter);
+    EXPECT_EQ(Escaped(output), Escaped(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransformTable, testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TransformAnsi, EveryByteValueComesBackUnchanged) {
+    // One data line holding every byte but the line ends, with no delimiter to split it.
+    QByteArray row;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            row.append(char(b));
+    }
+    EncodingFlags flags;
+    const QByteArray output = ConvertLinesToJsonBytes(DecodeTextFile("k\n" + row, flags), QString());
+    EXPECT_EQ(Escaped(output), Escaped("{\r\n\t{\r\n\t\"k\" : \"" + row + "\"\r\n\t}\r\n}"));
+    EXPECT_FALSE(flags.UnicodeFlag);
+    EXPECT_FALSE(flags.Utf8Flag);
+}
+
+TEST(TransformFile, ReplacesTheDestinationAndMatchesTheBytes) {
+    test::TempDir dir;
+    const QString destination = dir.write("out.json", QByteArray(5000, 'x'));
+    EncodingFlags flags;
+    const TextLines lines = DecodeTextFile("a,b\r\n1,2", flags);
+    int step = 0;
+    ConvertLinesToJson(lines, u",", destination, step);
+    EXPECT_EQ(Escaped(test::TempDir::read(destination)), Escaped(kWorkedExample));
+    EXPECT_EQ(step, 208);
+}
+
+TEST(TransformFile, UnopenableDestinationFailsAtTheFirstWrite) {
+    test::TempDir dir;
+    EncodingFlags flags;
+    const TextLines lines = DecodeTextFile("a\n1", flags);
+    for (const QString& destination : {dir.path("missing/out.json"), dir.path()}) {
+        int step = 0;
+        try {
+            ConvertLinesToJson(lines, u",", destination, step);
+            ADD_FAILURE() << "no failure for " << destination.toStdString();
+        } catch (const Failure& failure) {
+            EXPECT_EQ(step, 174);
+            EXPECT_FALSE(failure.description().isEmpty());
+        }
+    }
+}
+
+} // namespace
