@@ -1,0 +1,1 @@
+// Replaced by the admission routines and the folder scan.
