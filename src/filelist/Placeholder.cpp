@@ -1,1 +1,0 @@
-// Replaced by the admission routines and the folder scan.
