@@ -1,0 +1,66 @@
+# The sample files beside the program, installing, and the Debian package.
+#
+# The window finds Samples/ in the folder of its own executable, so the build copies it beside
+# `tessaline` and the install puts both in a private program folder, with a link in bin. The link
+# is enough: the program folder is taken from the resolved executable, not from the link.
+
+include(GNUInstallDirs)
+
+set(TESSALINE_INSTALL_PROGRAMDIR "lib/tessaline"
+    CACHE STRING "Folder under the prefix that holds tessaline and its Samples folder")
+
+if(TARGET tessaline)
+    # Copied afresh whenever a sample changes, so a removed sample does not linger in the build
+    # tree (loading the samples lists every file in the folder).
+    file(GLOB tessaline_sample_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Samples/*)
+    set(tessaline_samples_stamp ${CMAKE_CURRENT_BINARY_DIR}/tessaline-samples.stamp)
+    add_custom_command(OUTPUT ${tessaline_samples_stamp}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf $<TARGET_FILE_DIR:tessaline>/Samples
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/Samples
+                $<TARGET_FILE_DIR:tessaline>/Samples
+        COMMAND ${CMAKE_COMMAND} -E touch ${tessaline_samples_stamp}
+        DEPENDS ${tessaline_sample_files}
+        COMMENT "Copying Samples beside tessaline"
+        VERBATIM)
+    add_custom_target(tessaline_samples_folder ALL DEPENDS ${tessaline_samples_stamp})
+    add_dependencies(tessaline tessaline_samples_folder)
+
+    install(TARGETS tessaline RUNTIME DESTINATION ${TESSALINE_INSTALL_PROGRAMDIR})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/Samples/ DESTINATION ${TESSALINE_INSTALL_PROGRAMDIR}/Samples)
+
+    # bin/tessaline: a relative link, so the installed tree can be moved or staged as a whole.
+    file(RELATIVE_PATH tessaline_link_target /prefix/${CMAKE_INSTALL_BINDIR}
+         /prefix/${TESSALINE_INSTALL_PROGRAMDIR}/tessaline)
+    set(tessaline_link ${CMAKE_CURRENT_BINARY_DIR}/bin-link/tessaline)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/bin-link)
+    file(CREATE_LINK ${tessaline_link_target} ${tessaline_link} SYMBOLIC)
+    install(FILES ${tessaline_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/tessaline.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/tessaline.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+else()
+    message(STATUS "Packaging: no tessaline target yet; installing tessaline-convert alone")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tessaline)
+set(CPACK_PACKAGE_VENDOR Quillmere)
+set(CPACK_PACKAGE_CONTACT "Tessaline maintainers <support@quillmere.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Tessaline converts delimited text files (comma, semicolon, tab or any\n"
+    "delimiter you type) to JSON, many files at a time. The first line of each\n"
+    "file names the keys; every further line becomes one object. Files with a\n"
+    "UTF-8 or UTF-16 byte-order mark are read in that encoding.\n"
+    "The package holds the window, the tessaline-convert command and example\n"
+    "input files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window needs a platform plugin, which no library link names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)
