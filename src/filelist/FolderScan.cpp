@@ -1,0 +1,182 @@
+#include "FolderScan.h"
+
+#include "AdmissionRules.h"
+
+#include <set>
+
+namespace tessaline {
+namespace {
+
+constexpr int kHiddenSystemFolder = kAttributeDirectory | kAttributeSystem | kAttributeHidden;
+constexpr int kHiddenSystemLinkedFolder = kHiddenSystemFolder | kAttributeReparsePoint;
+constexpr int kHiddenFile = kAttributeHidden | kAttributeArchive;
+
+// One scan: each level of the tree is one call of scanLevel(), nested in the call for the level
+// above, and all levels share the identities of the folders collected so far.
+class FolderScan {
+public:
+    explicit FolderScan(const FolderScanContext& context) : m_context(context) {}
+
+    void collect(const QStringList& folders) {
+        for (const QString& folder : folders) {
+            try {
+                m_collected.insert(m_context.fileSystem.folderId(folder));
+            } catch (const Failure&) {
+                // Not a folder that can be reached again.
+            }
+        }
+    }
+
+    void scanLevel(QStringList& folders, bool recurse) {
+        ReportingProcedure proc(m_context.reporter, QString::fromUtf16(kFolderScanSource));
+        QStringList found;
+        // Until the first folder of the level is looked into, failures are reported; from then on
+        // until the deeper levels are scanned, they only decide whether the folder stays.
+        bool localRule = false;
+        for (qsizetype i = 0; i < folders.size();) {
+            const QString parent = folders[i];
+            if (lookInto(proc, localRule, parent, found) == Outcome::Remove) {
+                // The first entry with this text: the current one, unless an earlier one repeats it.
+                folders.removeAt(folders.indexOf(parent));
+                continue;
+            }
+            ++i;
+        }
+
+        proc.at(150);
+        if (recurse && !found.isEmpty())
+            scanLevel(found, true);
+
+        for (const QString& entry : std::as_const(found)) {
+            proc.at(154);
+            if (IsFolder(entry) != true)
+                continue;
+            proc.at(156);
+            yield();
+            bool keep = false;
+            proc.step(158, [&] { keep = passesFolderTest(entry); });
+            if (keep)
+                proc.step(160, [&] { folders.append(entry); });
+        }
+    }
+
+private:
+    enum class Outcome { Keep, Remove };
+
+    void yield() const {
+        if (m_context.yieldToEventLoop)
+            m_context.yieldToEventLoop();
+    }
+
+    // Root folders are looked into whatever their attributes say.
+    bool passesFolderTest(const QString& path) const {
+        FileSystem& fs = m_context.fileSystem;
+        if (fs.isRootFolder(path))
+            return true;
+        const int value = fs.attributes(path);
+        return value != kHiddenSystemFolder && value != kHiddenSystemLinkedFolder;
+    }
+
+    // Runs `body` as step `number` under the rule in force; returns whether it completed and sets
+    // `outcome` when the local rule drops the folder.
+    template <typename F>
+    bool guarded(ReportingProcedure& proc, bool localRule, int number, Outcome& outcome, F&& body) {
+        if (!localRule)
+            return proc.step(number, std::forward<F>(body));
+        proc.at(number);
+        try {
+            body();
+            return true;
+        } catch (const FileSystemFailure& failure) {
+            if (failure.number() == FileSystemFailure::kPermissionDenied ||
+                failure.number() == FileSystemFailure::kPathNotFound)
+                outcome = Outcome::Remove;
+        } catch (const std::exception&) {
+            // Passed over: the folder stays, not looked into.
+        }
+        return false;
+    }
+
+    Outcome lookInto(ReportingProcedure& proc, bool& localRule, const QString& parent, QStringList& found) {
+        Outcome outcome = Outcome::Keep;
+        proc.at(108);
+        if (IsFolder(parent) != true)
+            return outcome;
+        proc.at(110);
+        if (parent.size() >= kMaxScanPathLength)
+            return outcome;
+        bool passes = false;
+        if (!guarded(proc, localRule, 112, outcome, [&] { passes = passesFolderTest(parent); }))
+            return outcome;
+        proc.at(114);
+        yield();
+        proc.at(116);
+        if (!passes)
+            return outcome;
+        localRule = true;
+        guarded(proc, localRule, 118, outcome, [&] {
+            for (const SubFolder& sub : m_context.fileSystem.subFolders(parent)) {
+                proc.at(120);
+                yield();
+                proc.at(124);
+                if (sub.name.size() >= kMaxScanPathLength)
+                    continue;
+                proc.at(126);
+                if (HasUnsafeCharacters(sub.name))
+                    continue;
+                proc.at(128);
+                if (sub.name.contains(u'?'))
+                    continue;
+                proc.at(130);
+                if (sub.name == u"." || sub.name == u"..")
+                    continue;
+                proc.at(134);
+                // A folder met again (a link back up the tree) would be scanned again and again.
+                if (!m_collected.insert(sub.id).second)
+                    continue;
+                found.append(parent + sub.name + m_context.separator);
+            }
+        });
+        return outcome;
+    }
+
+    const FolderScanContext& m_context;
+    std::set<FolderId> m_collected;
+};
+
+} // namespace
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, const FolderScanContext& context) {
+    FolderScan scan(context);
+    scan.collect(folders);
+    scan.scanLevel(folders, recurse);
+}
+
+QStringList ListFilesInTree(const QString& folder, QStringView pattern, const FolderScanContext& context) {
+    FileSystem& fs = context.fileSystem;
+    const QChar sep = context.separator;
+    QStringList folders{folder + sep};
+    GetSubDirectories2016(folders, true, context);
+
+    QStringList paths;
+    for (const QString& entry : std::as_const(folders)) {
+        const QString dir = entry.chopped(1);
+        for (const QString& name : ListFilesInFolder(fs, dir, pattern, sep)) {
+            if (name.startsWith(u'~'))
+                continue;
+            const QString path = dir + sep + name;
+            if (!IsExistingFile(fs, path))
+                continue;
+            try {
+                if (fs.attributes(path) == kHiddenFile)
+                    continue;
+            } catch (const Failure&) {
+                continue; // gone since it was listed
+            }
+            paths.append(CollapseDoubleBackslashes(path, sep));
+        }
+    }
+    return paths;
+}
+
+} // namespace tessaline

@@ -1,0 +1,232 @@
+#include "FolderScan.h"
+
+#include "filelist/FailingFileSystem.h"
+#include "support/RecordingReporter.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tessaline;
+using test::FailingFileSystem;
+using test::RecordingReporter;
+using test::TempDir;
+
+namespace {
+
+// The tree A with B and C below it, D below B and E below C, one ".csv" file in each folder
+// named after it. Breadth first, the folders come as A, B, C, D, E; depth first they would not.
+class FolderScanTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file : {"A/a.csv", "A/B/b.csv", "A/C/c.csv", "A/B/D/d.csv", "A/C/E/e.csv"})
+            dir.write(file, "x");
+    }
+
+    FolderScanContext context() { return {fs, reporter, yield, u'/'}; }
+
+    // The collection for `folder`, relative to the temporary folder.
+    QStringList folders(const QString& folder = "A", bool recurse = true) {
+        QStringList collection{dir.path(folder) + "/"};
+        GetSubDirectories2016(collection, recurse, context());
+        return relative(collection);
+    }
+
+    QStringList files(const QString& folder = "A", QStringView pattern = u"*.csv") {
+        return relative(ListFilesInTree(dir.path(folder), pattern, context()));
+    }
+
+    QStringList relative(QStringList paths) const {
+        const QString prefix = dir.path() + "/";
+        for (QString& p : paths) {
+            EXPECT_TRUE(p.startsWith(prefix)) << p.toStdString();
+            p.remove(0, prefix.size());
+        }
+        return paths;
+    }
+
+    void link(const QString& target, const QString& name) {
+        ASSERT_TRUE(QFile::link(dir.path(target), dir.path(name))) << name.toStdString();
+    }
+
+    TempDir dir;
+    FailingFileSystem fs;
+    RecordingReporter reporter;
+    std::function<void()> yield;
+};
+
+TEST_F(FolderScanTest, CollectsLevelByLevel) {
+    EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}));
+    EXPECT_EQ(folders("A", false), QStringList({"A/", "A/B/", "A/C/"}));
+    EXPECT_EQ(files(), QStringList({"A/a.csv", "A/B/b.csv", "A/C/c.csv", "A/B/D/d.csv", "A/C/E/e.csv"}));
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(FolderScanTest, FolderWithAndWithoutFinalSeparatorGivesTheSamePaths) {
+    const QStringList plain = files("A");
+    EXPECT_EQ(files("A/"), plain);
+}
+
+TEST_F(FolderScanTest, ScanningTwiceFindsEverythingAgain) {
+    const QStringList first = files();
+    EXPECT_EQ(first.size(), 5);
+    EXPECT_EQ(files(), first);
+}
+
+TEST_F(FolderScanTest, WhichFilesAFolderContributes) {
+    for (const char* name : {"~lock.csv", ".hidden.csv", "DATA.CSV", "notes.txt", "README", "~notes.txt"})
+        dir.write(QStringLiteral("A/C/") + name, "x");
+    QFile::setPermissions(dir.write("A/C/readonly.csv", "x"), QFile::ReadOwner);
+    QFile::setPermissions(dir.write("A/C/.hiddenreadonly.csv", "x"), QFile::ReadOwner);
+    link("A/a.csv", "A/C/link.csv");
+    link("A/missing.csv", "A/C/dangling.csv");
+    dir.write("A/.config/f.csv", "x");
+
+    // A hidden file is left out unless it has another attribute (read-only); a hidden folder is
+    // scanned.
+    EXPECT_EQ(files(), QStringList({"A/a.csv", "A/.config/f.csv", "A/B/b.csv", "A/C/.hiddenreadonly.csv",
+                                    "A/C/c.csv", "A/C/DATA.CSV", "A/C/link.csv", "A/C/readonly.csv",
+                                    "A/B/D/d.csv", "A/C/E/e.csv"}));
+    EXPECT_EQ(files("A/C", u"*.*"),
+              QStringList({"A/C/.hiddenreadonly.csv", "A/C/c.csv", "A/C/DATA.CSV", "A/C/link.csv",
+                           "A/C/notes.txt", "A/C/README", "A/C/readonly.csv", "A/C/E/e.csv"}));
+}
+
+TEST_F(FolderScanTest, FolderNamesThatAreLeftOutWithEverythingBelow) {
+    for (const char* name : {"A/B/what?/x.csv", "A/B/tab\tname/x.csv", "A/B/Ωmega/x.csv", "A/B/€uro/x.csv",
+                             "A/B/Ωmega/inner/x.csv", "A/B/Café/x.csv"})
+        dir.write(QString::fromUtf8(name), "x");
+    EXPECT_EQ(folders("A/B"), QStringList({"A/B/", "A/B/Café/", "A/B/D/"}));
+}
+
+TEST_F(FolderScanTest, LinksAreFollowedButNoFolderIsCollectedTwice) {
+    dir.write("outside/o.csv", "x");
+    link("A", "A/B/up");        // back to the top
+    link("A/C", "A/C/E/self");  // back to an ancestor one level up
+    link("A/B", "A/linkToB");   // a second way to a folder collected already
+    link("outside", "A/C/out"); // somewhere new
+
+    EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/", "A/C/out/"}));
+    EXPECT_EQ(files(), QStringList({"A/a.csv", "A/B/b.csv", "A/C/c.csv", "A/B/D/d.csv", "A/C/E/e.csv",
+                                    "A/C/out/o.csv"}));
+}
+
+TEST_F(FolderScanTest, LongPathsAreCollectedButNotLookedInto) {
+    // A chain of folders until one's path, with its final separator, reaches the limit.
+    QString path = "A/B/D";
+    while ((dir.path(path) + "/").size() < kMaxScanPathLength)
+        path += "/" + QString(40, u'n');
+    dir.write(path + "/deep.csv", "x");
+    dir.write(path + "/deeper/deepest.csv", "x");
+    ASSERT_GE((dir.path(path) + "/").size(), kMaxScanPathLength);
+
+    const QStringList found = files("A/B");
+    EXPECT_TRUE(found.contains(path + "/deep.csv"));
+    EXPECT_FALSE(found.contains(path + "/deeper/deepest.csv"));
+    EXPECT_EQ(found.last(), path + "/deep.csv");
+}
+
+TEST_F(FolderScanTest, YieldsBeforeLookingIntoAFolder) {
+    // Whatever the event loop does meanwhile, such as a folder taken away, the scan finds as it is.
+    int yields = 0;
+    yield = [&] {
+        if (++yields == 1)
+            QDir(dir.path("A/B")).removeRecursively();
+    };
+    EXPECT_EQ(files(), QStringList({"A/a.csv", "A/C/c.csv", "A/C/E/e.csv"}));
+    // At least once before each folder is looked into and once before each is kept.
+    EXPECT_GE(yields, 3 + 2);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+struct ExclusionCase {
+    int value;
+    bool scanned;
+};
+
+class FolderAttributesTest : public FolderScanTest, public testing::WithParamInterface<ExclusionCase> {};
+
+TEST_P(FolderAttributesTest, OnlyExactlyHiddenSystemFoldersAreLeftOut) {
+    fs.setAttributes(dir.path("A/B"), GetParam().value);
+    const QStringList expected = GetParam().scanned ? QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"})
+                                                    : QStringList({"A/", "A/C/", "A/C/E/"});
+    EXPECT_EQ(folders(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FolderAttributesTest,
+                         testing::Values(ExclusionCase{22, false}, ExclusionCase{1046, false},
+                                         ExclusionCase{16, true}, ExclusionCase{18, true},
+                                         ExclusionCase{20, true}, ExclusionCase{23, true},
+                                         ExclusionCase{54, true}, ExclusionCase{1040, true},
+                                         ExclusionCase{1042, true}, ExclusionCase{1047, true}));
+
+TEST_F(FolderScanTest, TheChosenFolderStaysWhateverItsAttributes) {
+    fs.setAttributes(dir.path("A"), 22);
+    EXPECT_EQ(folders(), QStringList({"A/"}));
+    EXPECT_EQ(files(), QStringList({"A/a.csv"}));
+
+    // A root folder is looked into even as a hidden system folder, and kept when found.
+    fs.setRoot(dir.path("A"));
+    fs.setRoot(dir.path("A/B"));
+    fs.setAttributes(dir.path("A/B"), 1046);
+    EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/C/", "A/B/D/", "A/C/E/"}));
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(FolderScanTest, FolderThatCannotBeListedIsDroppedSilently) {
+    const struct {
+        int number;
+        QStringList expected;
+    } cases[] = {
+        {FileSystemFailure::kPermissionDenied, {"A/", "A/C/", "A/C/E/"}},
+        {FileSystemFailure::kPathNotFound, {"A/", "A/C/", "A/C/E/"}},
+        // Any other failure leaves the folder collected, but nothing below it is found.
+        {FileSystemFailure::kOtherFailure, {"A/", "A/B/", "A/C/", "A/C/E/"}},
+        {57, {"A/", "A/B/", "A/C/", "A/C/E/"}},
+    };
+    for (const auto& c : cases) {
+        FailingFileSystem failing;
+        failing.failListing(dir.path("A/B"), c.number);
+        QStringList collection{dir.path("A") + "/"};
+        GetSubDirectories2016(collection, true, {failing, reporter, {}, u'/'});
+        EXPECT_EQ(relative(collection), c.expected) << c.number;
+    }
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(FolderScanTest, EveryFolderOfALevelThatCannotBeListedIsDropped) {
+    fs.failListing(dir.path("A/B"), FileSystemFailure::kPermissionDenied);
+    fs.failListing(dir.path("A/C"), FileSystemFailure::kPathNotFound);
+    EXPECT_EQ(folders(), QStringList({"A/"}));
+    EXPECT_EQ(files(), QStringList({"A/a.csv"}));
+
+    fs.failListing(dir.path("A"), FileSystemFailure::kPermissionDenied);
+    EXPECT_EQ(folders(), QStringList());
+    EXPECT_EQ(files(), QStringList());
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(FolderScanTest, FailuresOutsideTheLocalRuleAreReported) {
+    // B comes first in its level, before any folder of the level was looked into: its failure is
+    // reported, and again when the folders found are kept. It is not kept, nor anything below it.
+    fs.failAttributes(dir.path("A/B"), 57);
+    EXPECT_EQ(folders(), QStringList({"A/", "A/C/", "A/C/E/"}));
+
+    ASSERT_EQ(reporter.steps(), std::vector<int>({112, 158}));
+    for (const auto& report : reporter.reports) {
+        EXPECT_EQ(report.source, QString::fromUtf16(kFolderScanSource));
+        EXPECT_EQ(report.description, "Failure 57");
+    }
+}
+
+TEST_F(FolderScanTest, AFolderFailingAfterTheFirstOneIsDroppedWithoutReport) {
+    fs.failAttributes(dir.path("A/C"), FileSystemFailure::kPathNotFound);
+    EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/B/D/"}));
+    fs.failAttributes(dir.path("A/C"), 57);
+    // Passed over: C stays in its level, not looked into, and is then reported when kept.
+    EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/B/D/"}));
+    EXPECT_EQ(reporter.steps(), std::vector<int>({158}));
+}
+
+} // namespace
