@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Tessaline need.
 #   tools/install-deps.sh           build, run and test
-#   tools/install-deps.sh --ci      also the fuzzer's clang and the benchmark tools
+#   tools/install-deps.sh --ci      also the fuzzer's clang, the benchmark tools and the packaging checks' tools
 set -euo pipefail
 
 packages=(
@@ -11,7 +11,7 @@ packages=(
     fonts-liberation
 )
 if [[ "${1:-}" == "--ci" ]]; then
-    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils)
+    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils dpkg-dev file)
 fi
 
 missing=()
