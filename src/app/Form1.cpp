@@ -1,0 +1,497 @@
+#include "Form1.h"
+
+#include "ErrorReport.h"
+#include "FileConversion.h"
+#include "InputList.h"
+#include "Paths.h"
+#include "ProgressBar.h"
+#include "StartupRoutines.h"
+#include "Wait.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tessaline {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int pixels(int twips) {
+    return qRound(double(twips) / kTwipsPerPixel);
+}
+
+QRect twips(int left, int top, int width, int height) {
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+}
+
+QFont arialBold(double points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void setBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(widget->backgroundRole(), colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+template <typename Control>
+Control* place(QWidget* parent, const char* name, const QRect& geometry, const QString& caption = {}) {
+    auto* control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    if constexpr (std::is_same_v<Control, QGroupBox>)
+        control->setTitle(caption);
+    else if constexpr (!std::is_same_v<Control, ProgressBar> && !std::is_same_v<Control, InputList>)
+        control->setText(caption);
+    return control;
+}
+
+// A selected option button is cleared the way a program clears it, without selecting another.
+void setSelected(QRadioButton* option, bool selected) {
+    if (selected) {
+        option->setChecked(true);
+        return;
+    }
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
+const QString kPushButton1Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton1_Click ");
+const QString kPushButton2Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton2_Click ");
+const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
+
+} // namespace
+
+Form1::Form1(const Seams& seams, QWidget* parent)
+    : QWidget(parent), m_seams(seams), m_settings(seams.settingsFile) {
+    buildLayout();
+    wireEvents();
+    Form_Load();
+}
+
+Form1::~Form1() {
+    // The focus leaves Text2 while the children go; that is no user moving on.
+    Text2->removeEventFilter(this);
+}
+
+bool Form1::isBusy() const {
+    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
+}
+
+void Form1::buildLayout() {
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(pixels(8040), pixels(7980));
+    setFont(arialBold(9));
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const QColor designed = Qt::white;
+    setBackground(this, buttonFace);
+
+    const QFont buttonFont = arialBold(11.25);
+    const auto button = [&](QWidget* parent, const char* name, const QRect& geometry,
+                            const QString& caption) {
+        auto* control = place<QPushButton>(parent, name, geometry, caption);
+        control->setFont(buttonFont);
+        return control;
+    };
+
+    PushButton2 = button(this, "PushButton2", twips(120, 120, 7800, 405), QStringLiteral("Help"));
+
+    ListView1 = place<InputList>(this, "ListView1", twips(120, 630, 7800, 2535));
+    ListView1->setFont(arialBold(9));
+    ListView1->setToolTip(QStringLiteral("Drag and drop files here. Double-click item to remove it. "
+                                         "Move | line to right and out of window to reveal full names."));
+
+    PushButton8 = button(this, "PushButton8", twips(120, 3250, 3840, 405), QStringLiteral("Add CSV File(s)"));
+    PushButton9 = button(this, "PushButton9", twips(4080, 3250, 3840, 405),
+                         QStringLiteral("Add All CSV File(s) In Folder"));
+    PushButton4 = button(this, "PushButton4", twips(120, 3760, 3840, 405), QStringLiteral("Clear List"));
+    PushButton5 = button(this, "PushButton5", twips(4080, 3760, 3840, 405),
+                         QStringLiteral("Load Sample/Example Files"));
+
+    Frame2 = place<QGroupBox>(this, "Frame2", twips(120, 4230, 7800, 705), QStringLiteral("CSV Delimiter"));
+    Option1 = place<QRadioButton>(Frame2, "Option1", twips(240, 300, 1140, 225), QStringLiteral("Comma"));
+    Option2 =
+        place<QRadioButton>(Frame2, "Option2", twips(1485, 300, 1725, 225), QStringLiteral("Comma-space"));
+    Option3 =
+        place<QRadioButton>(Frame2, "Option3", twips(3330, 300, 1455, 225), QStringLiteral("Semicolon"));
+    Option4 = place<QRadioButton>(Frame2, "Option4", twips(4860, 300, 780, 225), QStringLiteral("Tab"));
+    Option5 = place<QRadioButton>(Frame2, "Option5", twips(5760, 300, 825, 225), QStringLiteral("Other"));
+    Text2 = place<QLineEdit>(Frame2, "Text2", twips(6600, 255, 915, 330), QStringLiteral("|"));
+
+    Frame5 = place<QGroupBox>(this, "Frame5", twips(120, 5000, 7800, 1815), QStringLiteral("Save Option"));
+    Option6 = place<QRadioButton>(Frame5, "Option6", twips(240, 300, 3615, 255),
+                                  QStringLiteral("Save results to this folder:"));
+    Frame6 = place<QGroupBox>(Frame5, "Frame6", twips(480, 510, 6840, 810));
+    Text1 = place<QLineEdit>(Frame6, "Text1", twips(240, 300, 5670, 345));
+    PushButton1 = button(Frame6, "PushButton1", twips(6000, 300, 600, 345), QStringLiteral("..."));
+    Option7 = place<QRadioButton>(Frame5, "Option7", twips(240, 1410, 3615, 255),
+                                  QStringLiteral("Save results in folder of original file"));
+
+    PushButton7 =
+        button(this, "PushButton7", twips(120, 6930, 7800, 405), QStringLiteral("Start Converting"));
+    ProgressBar1 = place<ProgressBar>(this, "ProgressBar1", twips(120, 7450, 7800, 405));
+    ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
+
+    for (QWidget* designedWhite : std::initializer_list<QWidget*>{
+             Frame2, Frame5, Frame6, Option1, Option2, Option3, Option4, Option5, Option6, Option7})
+        setBackground(designedWhite, designed);
+    Option1->setChecked(true);
+    Option6->setChecked(true);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PushButton1, PushButton2, PushButton4, PushButton5, PushButton7, PushButton8, PushButton9})
+        m_pointerRoles.insert(control, PointerRole::Hand);
+    for (QWidget* control : std::initializer_list<QWidget*>{this, Frame2, Frame5, Frame6, Text1, Text2})
+        m_pointerRoles.insert(control, PointerRole::Default);
+    for (QWidget* control : std::initializer_list<QWidget*>{Option1, Option2, Option3, Option4, Option5,
+                                                            Option6, Option7, ListView1, ProgressBar1})
+        m_pointerRoles.insert(control, PointerRole::Unchanged);
+}
+
+void Form1::wireEvents() {
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+
+    connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
+    connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
+    connect(Option4, &QRadioButton::clicked, this, &Form1::Option4_Click);
+    connect(Option5, &QRadioButton::clicked, this, &Form1::Option5_Click);
+    connect(Option6, &QRadioButton::clicked, this, &Form1::Option6_Click);
+    connect(Option7, &QRadioButton::clicked, this, &Form1::Option7_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+    Text2->installEventFilter(this);
+
+    // Pointer feedback: moves reach the filter also when no button is held.
+    for (auto it = m_pointerRoles.cbegin(); it != m_pointerRoles.cend(); ++it) {
+        if (it.value() == PointerRole::Unchanged)
+            continue;
+        auto* control = const_cast<QWidget*>(it.key());
+        control->setMouseTracking(true);
+        control->installEventFilter(this);
+    }
+}
+
+// Start-up
+
+void Form1::Form_Load() {
+    ReportingProcedure proc(*m_seams.reporter, kFormLoad);
+    proc.step(100, [&] { ApplySkin(); });
+    proc.step(102, [&] {
+        setWindowTitle(QString::fromUtf16(kProductName));
+        setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaline")));
+        SetApplicationTitle();
+    });
+    const QString handFile = programFile(QStringLiteral("HAND-M.CUR"));
+    bool hasHandFile = false;
+    proc.step(104, [&] { hasHandFile = PathExists(handFile); });
+    if (hasHandFile) {
+        proc.step(106, [&] {
+            const std::optional<QCursor> hand = LoadCursorFile(handFile);
+            if (!hand)
+                throw Failure(QStringLiteral("Invalid picture"));
+            m_handPointer = *hand;
+        });
+    }
+    proc.step(108, [&] { visitHomePageOccasionally(); });
+    recordSampleListWhenMissing(proc);
+    proc.step(132, [&] { ListView1->addColumn(QStringLiteral("CSV File(s)")); });
+    proc.step(134, [&] { ListView1->setColumnWidth(0, pixels(7000)); });
+    proc.step(136, [&] {
+        const QString desktop = GetDesktopFolder();
+        Text1->setText(m_settings.ReadSetting(QStringLiteral("Text1"), desktop));
+    });
+    proc.step(138,
+              [&] { Text2->setText(m_settings.ReadSetting(QStringLiteral("Other"), QStringLiteral("|"))); });
+    const QString yes = QStringLiteral("1");
+    const QString no = QStringLiteral("0");
+    restoreOption(proc, 140, Option1, yes);
+    restoreOption(proc, 142, Option2, no);
+    restoreOption(proc, 144, Option3, no);
+    restoreOption(proc, 146, Option4, no);
+    restoreOption(proc, 148, Option5, no);
+    restoreOption(proc, 150, Option6, yes);
+    restoreOption(proc, 152, Option7, no);
+    bool toFolder = false;
+    proc.step(154, [&] { toFolder = Option6->isChecked(); });
+    if (toFolder)
+        proc.step(156, [&] { Frame6->setEnabled(true); });
+    else
+        proc.step(158, [&] { Frame6->setEnabled(false); });
+}
+
+void Form1::recordSampleListWhenMissing(ReportingProcedure&) {}
+
+// Selecting a button the way start-up does fires its click notification, which writes its group
+// back to the store; clearing it only clears it.
+void Form1::restoreOption(ReportingProcedure& proc, int step, QRadioButton* option,
+                          const QString& defaultText) {
+    proc.step(step, [&] {
+        const bool selected = ReadBooleanSetting(m_settings.ReadSetting(option->objectName(), defaultText));
+        setSelected(option, selected);
+        if (selected)
+            emit option->clicked(true);
+    });
+}
+
+void Form1::ApplySkin() {
+    const QString skinFile = programFile(QStringLiteral("x") + kNativeSeparator + QStringLiteral("o.cjs"));
+    const QFileInfo info(skinFile);
+    if (!info.isFile() || info.isHidden())
+        return;
+    const QColor buttonFace = palette().color(QPalette::Button);
+    setBackground(this, buttonFace);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control) ||
+            qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control))
+            setBackground(control, buttonFace);
+    }
+    // The skin itself: the file's text is the window's style sheet.
+    QFile file(skinFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void Form1::SetApplicationTitle() {
+    m_applicationTitle = ApplicationTitleFor(QString::fromUtf16(kProductName));
+}
+
+void Form1::visitHomePageOccasionally() {
+    const int draw = int(m_seams.random->fraction() * 100) + 1;
+    if (draw == 7)
+        m_seams.shell->open(QUrl(QString::fromUtf16(kHomePage)));
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::Form_Unload() {
+    m_seams.processEnd->endNow();
+}
+
+// The output folder picker
+
+void Form1::PushButton1_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton1Click);
+    QString chosen;
+    proc.step(100, [&] {
+        m_lastFolderDot = m_settings.ReadSetting(QStringLiteral("LastFolderDot"));
+        chosen = m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
+                                                       m_lastFolderDot);
+    });
+    if (chosen.isEmpty())
+        return;
+    proc.step(104, [&] {
+        m_lastFolderDot = chosen;
+        m_settings.WriteSetting(QStringLiteral("LastFolderDot"), chosen);
+    });
+    if (!chosen.endsWith(kNativeSeparator))
+        proc.step(108, [&] { Text1->setText(chosen + kNativeSeparator); });
+    else
+        proc.step(110, [&] { Text1->setText(chosen); });
+}
+
+// Help
+
+void Form1::PushButton2_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton2Click);
+    proc.step(100, [&] {
+        showMessage(
+            QStringLiteral("Some files with complicated structure sometimes could not be converted and will "
+                           "require manual processing later. Please email ") +
+            QString::fromUtf16(kSupportAddress) + QStringLiteral(" if you have any questions."));
+    });
+}
+
+// The conversion run
+
+void Form1::PushButton7_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton7Click);
+    if (m_isConverting)
+        return;
+    proc.at(102);
+    m_isConverting = true;
+    runConversion(proc);
+    proc.at(224);
+    m_isConverting = false;
+}
+
+void Form1::runConversion(ReportingProcedure& proc) {
+    proc.at(104);
+    if (ListView1->count() == 0) {
+        proc.step(222, [&] { showMessage(QStringLiteral("No files added.")); });
+        return;
+    }
+    proc.at(106);
+    if (!Option7->isChecked() && IsFolder(Text1->text()) != true) {
+        proc.step(220, [&] {
+            showMessage(QStringLiteral("Folder does not exist. Please select another folder."));
+        });
+        return;
+    }
+    proc.at(112);
+    const QString delimiter = chosenDelimiter();
+    proc.at(132);
+    const int total = ListView1->count();
+    for (int position = 1; position <= total; ++position) {
+        convertEntry(proc, position, delimiter);
+        proc.at(210);
+    }
+    proc.step(212, [&] { unsetCursor(); });
+    proc.step(214, [&] { ProgressBar1->setPercent(0); });
+    proc.step(216, [&] { ProgressBar1->setCaption(QStringLiteral("Progress Bar")); });
+    proc.step(218, [&] { showMessage(QStringLiteral("Done.")); });
+}
+
+void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter) {
+    proc.step(134, [&] { setCursor(Qt::WaitCursor); });
+    QString input;
+    // An entry that went away meanwhile has no file to convert: this pass writes nothing.
+    if (!proc.step(136, [&] { input = ListView1->text(position); }))
+        return;
+    proc.step(138, [&] { ProgressBar1->setPercent(double(position) / ListView1->count() * 100); });
+    proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
+    proc.step(142, [&] { QCoreApplication::processEvents(); });
+    proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
+    ConvertFile(proc, m_encoding, input, chosenOutput(), delimiter);
+}
+
+QString Form1::chosenDelimiter() const {
+    if (Option1->isChecked())
+        return QStringLiteral(",");
+    if (Option2->isChecked())
+        return QStringLiteral(", ");
+    if (Option3->isChecked())
+        return QStringLiteral(";");
+    if (Option4->isChecked())
+        return QStringLiteral("\t");
+    if (Option5->isChecked())
+        return Text2->text();
+    return {};
+}
+
+OutputChoice Form1::chosenOutput() const {
+    if (Option6->isChecked())
+        return {OutputChoice::Kind::Folder, Text1->text()};
+    if (Option7->isChecked())
+        return {OutputChoice::Kind::BesideInput, {}};
+    return {OutputChoice::Kind::NameOnly, {}};
+}
+
+// The options
+
+void Form1::Option1_Click() {
+    writeDelimiterOptions();
+}
+void Form1::Option2_Click() {
+    writeDelimiterOptions();
+}
+void Form1::Option3_Click() {
+    writeDelimiterOptions();
+}
+void Form1::Option4_Click() {
+    writeDelimiterOptions();
+}
+void Form1::Option5_Click() {
+    writeDelimiterOptions();
+}
+void Form1::Option6_Click() {
+    writeSaveOptions();
+}
+void Form1::Option7_Click() {
+    writeSaveOptions();
+}
+
+void Form1::writeDelimiterOptions() {
+    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5})
+        m_settings.WriteSetting(option->objectName(), BooleanSettingText(option->isChecked()));
+}
+
+void Form1::writeSaveOptions() {
+    for (QRadioButton* option : {Option6, Option7})
+        m_settings.WriteSetting(option->objectName(), BooleanSettingText(option->isChecked()));
+    Frame6->setEnabled(Option6->isChecked());
+}
+
+void Form1::Text1_Change() {
+    m_settings.WriteSetting(QStringLiteral("Text1"), Text1->text());
+}
+
+void Form1::Text2_Change() {
+    m_settings.WriteSetting(QStringLiteral("Other"), Text2->text());
+}
+
+void Form1::Text2_LostFocus() {
+    if (!Text2->text().isEmpty())
+        return;
+    showMessage(QStringLiteral("You forgot to input a value."));
+    Text2->setFocus(Qt::OtherFocusReason);
+}
+
+// Pointer feedback and focus
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        pointerMovedTo(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    } else if (watched == Text2 && event->type() == QEvent::FocusOut) {
+        // Switching to another program or opening a menu leaves the focus where it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Text2_LostFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The control under the pointer decides, so a move that a button passes on to its frame or to the
+// window changes nothing further. The hourglass stays while a long command runs.
+void Form1::pointerMovedTo(const QPoint& globalPosition) {
+    if (isBusy())
+        return;
+    const QWidget* control = childAt(mapFromGlobal(globalPosition));
+    if (!control)
+        control = this;
+    for (; control; control = control->parentWidget()) {
+        const auto role = m_pointerRoles.constFind(control);
+        if (role == m_pointerRoles.cend())
+            continue;
+        if (*role == PointerRole::Hand)
+            setCursor(m_handPointer);
+        else if (*role == PointerRole::Default)
+            unsetCursor();
+        return;
+    }
+}
+
+void Form1::showMessage(const QString& text) {
+    m_seams.messages->show(text, m_applicationTitle, MessageButtons::Ok, MessageIcon::None);
+}
+
+QString Form1::programFile(const QString& relativePath) const {
+    return m_seams.programFolder + kNativeSeparator + relativePath;
+}
+
+} // namespace tessaline

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Seams.h"
+#include "SettingsStore.h"
+#include "TextReader.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tessaline {
+
+class InputList;
+class ProgressBar;
+class ReportingProcedure;
+struct OutputChoice;
+
+// The program's one window. It owns the controls and mediates between them: each control event
+// has one procedure here, named control, underscore, event. Controls carry their names as object
+// names. Modal boxes, dialogs, the clock and the end of the process come in through `Seams`.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window and runs its start-up (Form_Load); the caller shows it.
+    explicit Form1(const Seams& seams, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Busy while the window's own pointer is the hourglass: a conversion run or a folder scan is
+    // under way, and the list's removal commands do nothing.
+    bool isBusy() const;
+
+    // The caption of the message boxes that name none of their own.
+    const QString& applicationTitle() const { return m_applicationTitle; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class PointerRole { Hand, Default, Unchanged };
+
+    void buildLayout();
+    void wireEvents();
+
+    void Form_Load();
+    void Form_Unload();
+    void ApplySkin();
+    void SetApplicationTitle();
+    void visitHomePageOccasionally();
+    // Steps 110 and 130: the sample list is recorded here when `Snapshot` holds none.
+    void recordSampleListWhenMissing(ReportingProcedure& proc);
+    void restoreOption(ReportingProcedure& proc, int step, QRadioButton* option, const QString& defaultText);
+
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton7_Click();
+    void runConversion(ReportingProcedure& proc);
+    void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter);
+    QString chosenDelimiter() const;
+    OutputChoice chosenOutput() const;
+
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Option4_Click();
+    void Option5_Click();
+    void Option6_Click();
+    void Option7_Click();
+    void writeDelimiterOptions();
+    void writeSaveOptions();
+    void Text1_Change();
+    void Text2_Change();
+    void Text2_LostFocus();
+
+    void pointerMovedTo(const QPoint& globalPosition);
+    void showMessage(const QString& text);
+    QString programFile(const QString& relativePath) const;
+
+    Seams m_seams;
+    SettingsStore m_settings;
+    EncodingFlags m_encoding;
+    bool m_isConverting = false;
+    QString m_applicationTitle;
+    QString m_lastFolderDot;
+    QCursor m_handPointer{Qt::ArrowCursor};
+    QHash<const QWidget*, PointerRole> m_pointerRoles;
+
+    QPushButton* PushButton1 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton5 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    InputList* ListView1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QRadioButton* Option3 = nullptr;
+    QRadioButton* Option4 = nullptr;
+    QRadioButton* Option5 = nullptr;
+    QRadioButton* Option6 = nullptr;
+    QRadioButton* Option7 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    ProgressBar* ProgressBar1 = nullptr;
+};
+
+} // namespace tessaline

@@ -1,0 +1,126 @@
+#include "ProductionSeams.h"
+
+#include "MessageBoxReporter.h"
+#include "Wait.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tessaline {
+namespace {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
+                       MessageIcon icon) override {
+        // The texts break lines with CR LF and with a lone CR; a label breaks only at LF.
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox box(
+            icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
+            buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+            QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        default:
+            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        }
+    }
+};
+
+class QtOpenFileDialog final : public OpenFileDialog {
+public:
+    QString chooseFiles(QWidget* owner, const OpenFileRequest& request) override {
+        QFileDialog dialog(owner, request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilter(request.filter);
+        if (request.multipleSelection)
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+        else
+            dialog.setFileMode(request.namesMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return {};
+        if (files.size() == 1)
+            return QDir::toNativeSeparators(files.front());
+        QString result = QDir::toNativeSeparators(QFileInfo(files.front()).absolutePath());
+        for (const QString& file : files)
+            result += QChar(0) + QFileInfo(file).fileName();
+        return result;
+    }
+};
+
+class QtFolderDialog final : public FolderDialog {
+public:
+    QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder) override {
+        return QDir::toNativeSeparators(
+            QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly));
+    }
+};
+
+class QtDesktopShell final : public DesktopShell {
+public:
+    void open(const QUrl& url) override { QDesktopServices::openUrl(url); }
+};
+
+class TimeSeededRandom final : public RandomDraw {
+public:
+    double fraction() override {
+        QRandomGenerator generator(quint32(QTime::currentTime().msecsSinceStartOfDay()));
+        return generator.generateDouble();
+    }
+};
+
+class ImmediateProcessEnd final : public ProcessEnd {
+public:
+    [[noreturn]] void endNow() override {
+        // Every setting was stored when it changed; nothing is left to save.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+};
+
+} // namespace
+
+struct ProductionSeams::Parts {
+    QtMessageBoxes messages;
+    MessageBoxReporter reporter{messages};
+    QtOpenFileDialog openFileDialog;
+    QtFolderDialog folderDialog;
+    QtDesktopShell shell;
+    SystemClock clock;
+    TimeSeededRandom random;
+    ImmediateProcessEnd processEnd;
+};
+
+ProductionSeams::ProductionSeams() : m_parts(std::make_unique<Parts>()) {
+    m_seams.messages = &m_parts->messages;
+    m_seams.reporter = &m_parts->reporter;
+    m_seams.openFileDialog = &m_parts->openFileDialog;
+    m_seams.folderDialog = &m_parts->folderDialog;
+    m_seams.shell = &m_parts->shell;
+    m_seams.clock = &m_parts->clock;
+    m_seams.random = &m_parts->random;
+    m_seams.processEnd = &m_parts->processEnd;
+    m_seams.programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+ProductionSeams::~ProductionSeams() = default;
+
+} // namespace tessaline

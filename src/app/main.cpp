@@ -1,0 +1,18 @@
+// tessaline: the window that converts lists of delimited text files to JSON.
+
+#include "Form1.h"
+#include "ProductionSeams.h"
+
+#include <QApplication>
+
+int main(int, char* argv[]) {
+    // Command-line arguments are ignored, Qt's own among them.
+    int argc = 1;
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationName(QStringLiteral("Tessaline"));
+    const tessaline::ProductionSeams seams;
+    tessaline::Form1 form(seams.seams());
+    form.show();
+    return QApplication::exec();
+}
