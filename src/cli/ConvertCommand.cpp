@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "FileConversion.h"
+#include "FolderScan.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -25,18 +26,22 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// Prints each failure of a file as "tessaline-convert: PATH: DESCRIPTION".
+// Prints each failure of a file, or of the scan of a folder, as "tessaline-convert: PATH:
+// DESCRIPTION".
 class PrintingReporter final : public ErrorReporter {
 public:
     explicit PrintingReporter(std::FILE* err) : m_err(err) {}
     void setPath(const QString& path) { m_path = path; }
     void showErrorReport(const QString&, int, const QString& description) override {
+        ++m_reports;
         print(m_err, QStringLiteral("tessaline-convert: %1: %2\n").arg(m_path, description));
     }
+    int reports() const noexcept { return m_reports; }
 
 private:
     std::FILE* m_err;
     QString m_path;
+    int m_reports = 0;
 };
 
 bool delimiterNamed(const QString& name, QString& delimiter) {
@@ -57,32 +62,58 @@ int usageError(std::FILE* err, const QString& message) {
     return kExitUsage;
 }
 
+// The files that `paths` stand for: a file as given, a folder as its tree's ".csv" files.
+QStringList expandFolders(const QStringList& paths, FileSystem& fs, PrintingReporter& reporter) {
+    QStringList inputs;
+    const FolderScanContext scan{fs, reporter, {}, kNativeSeparator};
+    for (const QString& path : paths) {
+        if (IsFolder(path) == true) {
+            reporter.setPath(path);
+            inputs += ListFilesInTree(path, QStringView(kCsvFilePattern), scan);
+        } else {
+            inputs << path;
+        }
+    }
+    return inputs;
+}
+
 } // namespace
 
 int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+    LocalFileSystem fs;
+    return RunConvertCommand(arguments, fs, out, err);
+}
+
+int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* out, std::FILE* err) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.\n"
         "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error."));
     const QCommandLineOption delimiterOption(
         {QStringLiteral("d"), QStringLiteral("delimiter")},
-        QStringLiteral("Field delimiter: comma (default), comma-space, semicolon or tab."), QStringLiteral("NAME"));
+        QStringLiteral("Field delimiter: comma (default), comma-space, semicolon or tab."),
+        QStringLiteral("NAME"));
     const QCommandLineOption otherOption(QStringLiteral("other"),
                                          QStringLiteral("Use TEXT verbatim as the delimiter (wins over -d)."),
                                          QStringLiteral("TEXT"));
     const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Write the results into DIR."), QStringLiteral("DIR"));
-    const QCommandLineOption besideOption(QStringLiteral("beside"),
-                                          QStringLiteral("Write each result beside its input (the default)."));
+                                          QStringLiteral("Write the results into DIR."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption besideOption(
+        QStringLiteral("beside"), QStringLiteral("Write each result beside its input (the default)."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Show no progress line."));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
-    parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, quietOption, helpOption,
-                       versionOption});
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Input files to convert."),
-                                 QStringLiteral("PATH..."));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Show the version and exit."));
+    parser.addOptions(
+        {delimiterOption, otherOption, folderOption, besideOption, quietOption, helpOption, versionOption});
+    parser.addPositionalArgument(
+        QStringLiteral("PATH"),
+        QStringLiteral(
+            "Input files to convert; a folder stands for the .csv files in it and in every folder below."),
+        QStringLiteral("PATH..."));
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
@@ -113,12 +144,12 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
         }
     }
 
-    const QStringList paths = parser.positionalArguments();
-    if (paths.isEmpty())
+    if (parser.positionalArguments().isEmpty())
         return usageError(err, QStringLiteral("no PATH given"));
 
     const bool progress = !parser.isSet(quietOption) && TESSALINE_ISATTY(err);
     PrintingReporter reporter(err);
+    const QStringList paths = expandFolders(parser.positionalArguments(), fs, reporter);
     ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
     EncodingFlags flags;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -130,7 +161,7 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     }
     if (progress)
         print(err, QStringLiteral("\r\x1b[K"));
-    return proc.failures() == 0 ? kExitOk : kExitSomeFailed;
+    return reporter.reports() == 0 ? kExitOk : kExitSomeFailed;
 }
 
 } // namespace tessaline

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileSystem.h"
+
 #include <QStringList>
 
 #include <cstdio>
@@ -10,7 +12,11 @@ namespace tessaline {
 enum ConvertExit : int { kExitOk = 0, kExitSomeFailed = 1, kExitUsage = 2 };
 
 // Runs tessaline-convert with `arguments` (the program name first). Messages go to `out` and
-// `err`; a progress line goes to `err` only when it is a terminal and -q is not given.
+// `err`; a progress line goes to `err` only when it is a terminal and -q is not given. A PATH that
+// is a folder stands for the ".csv" files of its tree, in the order in which adding the folder to
+// the window's list would add them; folders are read through `fs`.
+int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* out = stdout,
+                      std::FILE* err = stderr);
 int RunConvertCommand(const QStringList& arguments, std::FILE* out = stdout, std::FILE* err = stderr);
 
 } // namespace tessaline

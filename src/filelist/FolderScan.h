@@ -15,6 +15,9 @@ namespace tessaline {
 // The error source of the folder scan's reports.
 inline constexpr char16_t kFolderScanSource[] = u"in Wrenfield2021/08/31.AddFolder.GetSubDirectories2016 ";
 
+// The files that adding a folder of inputs takes.
+inline constexpr char16_t kCsvFilePattern[] = u"*.csv";
+
 // Folder paths of this length or more are not looked into, and subfolder names of this length or
 // more are not collected.
 inline constexpr qsizetype kMaxScanPathLength = 260;

@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "filelist/FailingFileSystem.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 using namespace tessaline;
+using test::FailingFileSystem;
 using test::TempDir;
 
 namespace {
@@ -22,11 +24,11 @@ struct CommandResult {
     QByteArray err;
 };
 
-CommandResult RunCommand(QStringList args) {
+CommandResult RunCommand(QStringList args, FileSystem* fs = nullptr) {
     args.prepend("tessaline-convert");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int status = RunConvertCommand(args, out, err);
+    const int status = fs ? RunConvertCommand(args, *fs, out, err) : RunConvertCommand(args, out, err);
     auto slurp = [](std::FILE* f) {
         QByteArray bytes;
         std::rewind(f);
@@ -83,8 +85,61 @@ TEST(ConvertCommand, AFailedFileIsNamedAndTheOthersConverted) {
     const QString c = dir.write("c.csv", "a,b\n1,2");
     const CommandResult run = RunCommand({a, dir.path("b.csv"), c});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tessaline-convert: " + dir.path("b.csv").toLocal8Bit() + ": No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "tessaline-convert: " + dir.path("b.csv").toLocal8Bit() + ": No such file or directory\n");
     EXPECT_EQ(TempDir::read(dir.path("c.json")), kOutput);
+}
+
+// The JSON of a one-record input whose only field is `value` under the key "k".
+QByteArray OneRecord(const char* value) {
+    return QByteArray("{\r\n\t{\r\n\t\"k\" : \"") + value + "\"\r\n\t}\r\n}";
+}
+
+TEST(ConvertCommand, AFolderConvertsTheCsvFilesOfItsTree) {
+    TempDir dir;
+    dir.write("T/a.csv", "k\nT");
+    dir.write("T/B/b.csv", "k\nB");
+    dir.write("T/B/D/d.csv", "k\nD");
+    dir.write("T/C/c.csv", "k\nC");
+    for (const char* left : {"T/notes.txt", "T/~lock.csv", "T/.hidden.csv"})
+        dir.write(left, "k\nx");
+    const QString single = dir.write("single.txt", "k\nS");
+
+    for (const QString& folder : {dir.path("T"), dir.path("T") + "/"}) {
+        const CommandResult run = RunCommand({"-q", folder, single});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty());
+        for (const char* json : {"T/a.json", "T/B/b.json", "T/C/c.json", "T/B/D/d.json", "single.json"})
+            EXPECT_TRUE(QFileInfo::exists(dir.path(json))) << json;
+        for (const char* json : {"T/notes.json", "T/~lock.json", "T/.hidden.json"})
+            EXPECT_FALSE(QFileInfo::exists(dir.path(json))) << json;
+    }
+}
+
+TEST(ConvertCommand, AFolderConvertsInTheOrderOfTheFolderScan) {
+    // Four inputs of one name write one output in turn: the last one converted stays. Level by
+    // level the folders come as T, B, C, D; depth first D would come before C.
+    TempDir dir;
+    for (const char* folder : {"T", "T/B", "T/C", "T/B/D"})
+        dir.write(QStringLiteral("%1/x.csv").arg(folder), "k\n" + QByteArray(folder).right(1));
+    QDir(dir.path()).mkdir("out");
+    const CommandResult run = RunCommand({"-q", "-o", dir.path("out"), dir.path("T")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(TempDir::read(dir.path("out/x.json")), OneRecord("D"));
+}
+
+TEST(ConvertCommand, AFailedFolderScanIsPrintedAndTheRestConverted) {
+    TempDir dir;
+    dir.write("T/a.csv", "k\nT");
+    dir.write("T/B/b.csv", "k\nB");
+    FailingFileSystem fs;
+    fs.failAttributes(dir.path("T"), 57);
+    const CommandResult run = RunCommand({"-q", dir.path("T")}, &fs);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tessaline-convert: " + dir.path("T").toLocal8Bit() + ": Failure 57\n");
+    // The folder whose attributes could not be read keeps its own files, but is not looked into.
+    EXPECT_EQ(TempDir::read(dir.path("T/a.json")), OneRecord("T"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path("T/B/b.json")));
 }
 
 TEST(ConvertCommand, UsageErrors) {
