@@ -37,11 +37,15 @@ QString lastName(const QString& path) {
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
-struct stat statOrThrow(const QString& path) {
+enum class Links { Follow, DoNotFollow };
+
+struct stat statusOrThrow(const QString& path, Links links) {
     if (path.isEmpty())
         ThrowFileSystemFailure(ENOENT);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    if (rc != 0)
         ThrowFileSystemFailure(errno);
     return st;
 }
@@ -142,12 +146,9 @@ void forEachEntry(const QString& folder, Accept accept, OnEntry onEntry) {
 } // namespace
 
 int LocalFileSystem::attributes(const QString& path) {
+    // Without its final separators, so that a link is examined, not what it leads to.
     const QString trimmed = withoutFinalSeparators(path);
-    if (trimmed.isEmpty())
-        ThrowFileSystemFailure(ENOENT);
-    struct stat own {};
-    if (::lstat(QFile::encodeName(trimmed).constData(), &own) != 0)
-        ThrowFileSystemFailure(errno);
+    const struct stat own = statusOrThrow(trimmed, Links::DoNotFollow);
 
     int value = 0;
     struct stat target = own;
@@ -174,7 +175,7 @@ bool LocalFileSystem::isRootFolder(const QString& path) {
 }
 
 FolderId LocalFileSystem::folderId(const QString& path) {
-    const struct stat st = statOrThrow(path);
+    const struct stat st = statusOrThrow(path, Links::Follow);
     return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
