@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
+
 namespace tessaline {
 namespace {
 
@@ -224,15 +226,18 @@ void Form1::Form_Load() {
     });
     proc.step(138,
               [&] { Text2->setText(m_settings.ReadSetting(QStringLiteral("Other"), QStringLiteral("|"))); });
-    const QString yes = QStringLiteral("1");
-    const QString no = QStringLiteral("0");
-    restoreOption(proc, 140, Option1, yes);
-    restoreOption(proc, 142, Option2, no);
-    restoreOption(proc, 144, Option3, no);
-    restoreOption(proc, 146, Option4, no);
-    restoreOption(proc, 148, Option5, no);
-    restoreOption(proc, 150, Option6, yes);
-    restoreOption(proc, 152, Option7, no);
+    // All seven are read before any is restored: restoring one writes its whole group back, which
+    // would hide what the store says about the buttons after it.
+    const std::array<QRadioButton*, 7> options = {Option1, Option2, Option3, Option4,
+                                                  Option5, Option6, Option7};
+    std::array<QString, 7> stored;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const bool selectedByDefault = options[i] == Option1 || options[i] == Option6;
+        stored[i] = m_settings.ReadSetting(options[i]->objectName(),
+                                           selectedByDefault ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    for (std::size_t i = 0; i < options.size(); ++i)
+        restoreOption(proc, 140 + 2 * int(i), options[i], stored[i]);
     bool toFolder = false;
     proc.step(154, [&] { toFolder = Option6->isChecked(); });
     if (toFolder)
@@ -243,12 +248,10 @@ void Form1::Form_Load() {
 
 void Form1::recordSampleListWhenMissing(ReportingProcedure&) {}
 
-// Selecting a button the way start-up does fires its click notification, which writes its group
-// back to the store; clearing it only clears it.
 void Form1::restoreOption(ReportingProcedure& proc, int step, QRadioButton* option,
-                          const QString& defaultText) {
+                          const QString& storedText) {
     proc.step(step, [&] {
-        const bool selected = ReadBooleanSetting(m_settings.ReadSetting(option->objectName(), defaultText));
+        const bool selected = ReadBooleanSetting(storedText);
         setSelected(option, selected);
         if (selected)
             emit option->clicked(true);

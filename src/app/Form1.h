@@ -9,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -56,7 +55,9 @@ private:
     void visitHomePageOccasionally();
     // Steps 110 and 130: the sample list is recorded here when `Snapshot` holds none.
     void recordSampleListWhenMissing(ReportingProcedure& proc);
-    void restoreOption(ReportingProcedure& proc, int step, QRadioButton* option, const QString& defaultText);
+    // Selecting a button the way start-up does fires its click notification, which writes its group
+    // back to the store; clearing it only clears it.
+    void restoreOption(ReportingProcedure& proc, int step, QRadioButton* option, const QString& storedText);
 
     void PushButton1_Click();
     void PushButton2_Click();

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Seams.h"
+#include "support/RecordingReporter.h"
+#include "Wait.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace tessaline::test {
+
+// Seams that record what the window asks and answer from queues; an empty queue gives the
+// answer a user in a hurry gives (OK, No, cancel).
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+
+class FakeMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
+                       MessageIcon icon) override {
+        shown.push_back({text, caption, buttons, icon});
+        if (onShow)
+            onShow(shown.back());
+        if (answers.empty())
+            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        const MessageAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QStringList texts() const {
+        QStringList t;
+        for (const auto& m : shown)
+            t << m.text;
+        return t;
+    }
+
+    std::vector<ShownMessage> shown;
+    std::deque<MessageAnswer> answers;
+    std::function<void(const ShownMessage&)> onShow;
+};
+
+class FakeOpenFileDialog final : public OpenFileDialog {
+public:
+    QString chooseFiles(QWidget*, const OpenFileRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty())
+            return {};
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::vector<OpenFileRequest> requests;
+    std::deque<QString> answers;
+};
+
+class FakeFolderDialog final : public FolderDialog {
+public:
+    struct Request {
+        QString title;
+        QString initialFolder;
+    };
+    QString BrowseForFolder(QWidget*, const QString& title, const QString& initialFolder) override {
+        requests.push_back({title, initialFolder});
+        if (answers.empty())
+            return {};
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::vector<Request> requests;
+    std::deque<QString> answers;
+};
+
+class FakeDesktopShell final : public DesktopShell {
+public:
+    void open(const QUrl& url) override { opened.push_back(url); }
+    std::vector<QUrl> opened;
+};
+
+// Time moves only when the window lets events run; `onProcessEvents` sees the window mid-run.
+class FakeClock final : public Clock {
+public:
+    double now() override { return seconds; }
+    void processEvents(double maxSeconds) override {
+        seconds += maxSeconds;
+        ++pauses;
+        if (onProcessEvents)
+            onProcessEvents();
+        QCoreApplication::processEvents();
+    }
+    double seconds = 1000;
+    int pauses = 0;
+    std::function<void()> onProcessEvents;
+};
+
+class FakeRandomDraw final : public RandomDraw {
+public:
+    double fraction() override {
+        ++draws;
+        if (fractions.empty())
+            return 0.5;
+        const double f = fractions.front();
+        fractions.pop_front();
+        return f;
+    }
+    std::deque<double> fractions;
+    int draws = 0;
+};
+
+class FakeProcessEnd final : public ProcessEnd {
+public:
+    void endNow() override { ++endings; }
+    int endings = 0;
+};
+
+struct FakeSeams {
+    FakeMessageBoxes messages;
+    RecordingReporter reporter;
+    FakeOpenFileDialog openFileDialog;
+    FakeFolderDialog folderDialog;
+    FakeDesktopShell shell;
+    FakeClock clock;
+    FakeRandomDraw random;
+    FakeProcessEnd processEnd;
+
+    Seams seams(const QString& settingsFile, const QString& programFolder) {
+        Seams s;
+        s.messages = &messages;
+        s.reporter = &reporter;
+        s.openFileDialog = &openFileDialog;
+        s.folderDialog = &folderDialog;
+        s.shell = &shell;
+        s.clock = &clock;
+        s.random = &random;
+        s.processEnd = &processEnd;
+        s.settingsFile = settingsFile;
+        s.programFolder = programFolder;
+        return s;
+    }
+};
+
+} // namespace tessaline::test

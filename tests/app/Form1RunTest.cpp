@@ -1,0 +1,280 @@
+#include "ConvertCommand.h"
+#include "FileConversion.h"
+#include "Form1Fixture.h"
+
+#include <QStringEncoder>
+
+#include <cstdio>
+
+namespace tessaline::test {
+namespace {
+
+const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
+const QByteArray kPlain = "name,size\r\nalpha,1\r\nbeta,2\r\n";
+const QByteArray kUtf8 = "\xEF\xBB\xBFword,meaning\nk\xC3\xB6nig,king\n";
+QByteArray utf16WithMark(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encoder(text);
+}
+const QByteArray kUtf16 = utf16WithMark(QStringLiteral("c,d\r\n\u03A9,2\r\n"));
+
+// What the window saw at each of its half-second pauses.
+struct Pause {
+    double percent;
+    QString caption;
+    bool busy;
+};
+
+class Form1RunTest : public Form1Test {
+protected:
+    Form1RunTest() { QDir().mkpath(outFolder); }
+
+    QString input(const QString& name, const QByteArray& bytes) {
+        return QDir::toNativeSeparators(dir.write(QStringLiteral("in/") + name, bytes));
+    }
+    QString output(const QString& name) const { return QDir(outFolder).filePath(name); }
+
+    // Starts the window with results going to `outFolder` and `paths` in the list.
+    void startWith(const QStringList& paths) {
+        start();
+        text1()->setText(outFolder + QDir::separator());
+        for (const QString& path : paths)
+            list()->append(path);
+        fakes.clock.onProcessEvents = [this] {
+            pauses.push_back({progressBar()->percent(), progressBar()->caption(), form->isBusy()});
+            if (duringPause)
+                duringPause(int(pauses.size()));
+        };
+    }
+    void run() { click("PushButton7"); }
+
+    // The bytes that converting `path` with `delimiter` on its own gives.
+    QByteArray convertedAlone(const QString& path, const QString& delimiter) {
+        const QString folder = dir.path(QStringLiteral("expected"));
+        QDir().mkpath(folder);
+        RecordingReporter reporter;
+        ReportingProcedure proc(reporter, QStringLiteral("expected "));
+        EncodingFlags flags;
+        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder}, delimiter);
+        EXPECT_TRUE(reporter.reports.empty());
+        return TempDir::read(
+            QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".json")));
+    }
+
+    QString outFolder = QDir::toNativeSeparators(dir.path(QStringLiteral("out")));
+    std::vector<Pause> pauses;
+    std::function<void(int)> duringPause;
+};
+
+TEST_F(Form1RunTest, ThreeFilesGiveTheBytesOfTessalineConvert) {
+    const QStringList inputs = {input(QStringLiteral("plain.csv"), kPlain),
+                                input(QStringLiteral("utf8.csv"), kUtf8),
+                                input(QStringLiteral("utf16.csv"), kUtf16)};
+    startWith(inputs);
+    run();
+
+    ASSERT_EQ(pauses.size(), 3u);
+    const char* names[] = {"plain.csv", "utf8.csv", "utf16.csv"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(pauses[i].percent, (i + 1) / 3.0 * 100) << i;
+        EXPECT_EQ(pauses[i].caption, QStringLiteral("Processing: ") + QLatin1String(names[i]));
+        EXPECT_TRUE(pauses[i].busy);
+    }
+    EXPECT_EQ(progressBar()->percent(), 0.0);
+    EXPECT_EQ(progressBar()->caption(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(fakes.messages.shown[0].text, QStringLiteral("Done."));
+    EXPECT_EQ(fakes.messages.shown[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(list()->count(), 3) << "the list keeps its entries";
+
+    const QString cliFolder = dir.path(QStringLiteral("cli"));
+    QDir().mkpath(cliFolder);
+    std::FILE* sink = std::tmpfile();
+    ASSERT_EQ(RunConvertCommand(QStringList{QStringLiteral("tessaline-convert"), QStringLiteral("-q"),
+                                            QStringLiteral("-o"), cliFolder} +
+                                    inputs,
+                                sink, sink),
+              kExitOk);
+    std::fclose(sink);
+    for (const char* json : {"plain.json", "utf8.json", "utf16.json"}) {
+        const QByteArray window = TempDir::read(output(QLatin1String(json)));
+        EXPECT_NE(window, QByteArray("<missing>")) << json;
+        EXPECT_EQ(Escaped(window), Escaped(TempDir::read(QDir(cliFolder).filePath(QLatin1String(json)))))
+            << json;
+    }
+}
+
+struct DelimiterCase {
+    int option; // 0: none selected
+    const char* delimiter;
+};
+
+void PrintTo(const DelimiterCase& c, std::ostream* os) {
+    *os << "Option" << c.option;
+}
+
+class Form1DelimiterTest : public Form1RunTest, public testing::WithParamInterface<DelimiterCase> {};
+
+TEST_P(Form1DelimiterTest, TheSelectedOptionGivesTheDelimiter) {
+    const QString delimiter = QString::fromUtf8(GetParam().delimiter);
+    const QByteArray content = QStringLiteral("a%1b%1c\r\n1%1 2%1,;\t3\r\n").arg(delimiter).toUtf8();
+    const QString path = input(QStringLiteral("data.csv"), content);
+    store(QStringLiteral("Other"), QStringLiteral(" :: "));
+    for (int n = 1; n <= 5; ++n)
+        store(QStringLiteral("Option%1").arg(n), BooleanSettingText(n == GetParam().option));
+    startWith({path});
+    run();
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    EXPECT_EQ(Escaped(TempDir::read(output(QStringLiteral("data.json")))),
+              Escaped(convertedAlone(path, delimiter)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Form1DelimiterTest,
+                         testing::Values(DelimiterCase{1, ","}, DelimiterCase{2, ", "}, DelimiterCase{3, ";"},
+                                         DelimiterCase{4, "\t"}, DelimiterCase{5, " :: "},
+                                         DelimiterCase{0, ""}));
+
+TEST_F(Form1RunTest, AnEmptyListSaysSoAndTouchesNothing) {
+    startWith({});
+    progressBar()->setPercent(42);
+    run();
+    run();
+    EXPECT_EQ(fakes.messages.texts(), QStringList(2, QStringLiteral("No files added.")));
+    EXPECT_EQ(fakes.messages.shown[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(progressBar()->percent(), 42.0);
+    EXPECT_EQ(progressBar()->caption(), QStringLiteral("Progress Bar"));
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+}
+
+TEST_F(Form1RunTest, AMissingOutputFolderStopsTheRunUnlessResultsGoBesideTheOriginals) {
+    const QString path = input(QStringLiteral("data.csv"), kPlain);
+    for (const QString& folder : {QString(), dir.path(QStringLiteral("no/such")), path}) {
+        fakes.messages.shown.clear();
+        startWith({path});
+        text1()->setText(folder);
+        run();
+        EXPECT_EQ(fakes.messages.texts(),
+                  QStringList{QStringLiteral("Folder does not exist. Please select another "
+                                             "folder.")})
+            << folder.toStdString();
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_EQ(progressBar()->caption(), QStringLiteral("Progress Bar"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("in/data.json"))));
+
+    fakes.messages.shown.clear();
+    QTest::mouseClick(option(7), Qt::LeftButton);
+    run();
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(TempDir::read(dir.path(QStringLiteral("in/data.json"))),
+              convertedAlone(path, QStringLiteral(",")));
+}
+
+TEST_F(Form1RunTest, AMissingInputIsReportedAndTheOthersAreConverted) {
+    const QString first = input(QStringLiteral("first.csv"), kPlain);
+    const QString missing = QDir::toNativeSeparators(dir.path(QStringLiteral("in/missing.csv")));
+    const QString last = input(QStringLiteral("last.csv"), kUtf8);
+    startWith({first, missing, last});
+    run();
+    ASSERT_EQ(fakes.reporter.steps(), std::vector<int>{170});
+    EXPECT_EQ(fakes.reporter.reports[0].source, kPushButton7Click);
+    EXPECT_FALSE(fakes.reporter.reports[0].description.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(output(QStringLiteral("missing.json"))));
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("first.json"))),
+              convertedAlone(first, QStringLiteral(",")));
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("last.json"))), convertedAlone(last, QStringLiteral(",")));
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+}
+
+TEST_F(Form1RunTest, StartDuringARunDoesNothing) {
+    const QStringList inputs = {input(QStringLiteral("a.csv"), kPlain),
+                                input(QStringLiteral("b.csv"), kPlain)};
+    startWith(inputs);
+    duringPause = [this](int pause) {
+        if (pause == 1)
+            run();
+    };
+    run();
+    EXPECT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+
+    // Once the run is over, Start works again.
+    run();
+    EXPECT_EQ(pauses.size(), 4u);
+}
+
+TEST_F(Form1RunTest, ChangesDuringARunApplyAsTheRunReadsThem) {
+    const QStringList inputs = {input(QStringLiteral("a.csv"), kPlain),
+                                input(QStringLiteral("b.csv"), kPlain)};
+    const QString added = input(QStringLiteral("added.csv"), kPlain);
+    const QString elsewhere = QDir::toNativeSeparators(dir.path(QStringLiteral("elsewhere")));
+    QDir().mkpath(elsewhere);
+    startWith(inputs);
+    duringPause = [&](int pause) {
+        if (pause != 1)
+            return;
+        list()->append(added);                           // counted, not converted
+        QTest::mouseClick(option(3), Qt::LeftButton);    // the delimiter stays as chosen
+        text1()->setText(elsewhere + QDir::separator()); // applies from this file on
+    };
+    run();
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_DOUBLE_EQ(pauses[0].percent, 50.0);
+    EXPECT_DOUBLE_EQ(pauses[1].percent, 2 / 3.0 * 100);
+    EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("a.json"))),
+              convertedAlone(inputs[0], QStringLiteral(",")));
+    EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("b.json"))),
+              convertedAlone(inputs[1], QStringLiteral(",")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere).filePath(QStringLiteral("added.json"))));
+    EXPECT_FALSE(QFileInfo::exists(output(QStringLiteral("a.json"))));
+}
+
+TEST_F(Form1RunTest, AnEntryThatVanishesMidRunWritesNothingForItsPass) {
+    const QStringList inputs = {input(QStringLiteral("a.csv"), kPlain), input(QStringLiteral("b.csv"), kUtf8),
+                                input(QStringLiteral("c.csv"), kPlain)};
+    startWith(inputs);
+    duringPause = [this](int pause) {
+        if (pause == 1)
+            list()->clear();
+    };
+    run();
+    EXPECT_EQ(fakes.reporter.steps(), (std::vector<int>{136, 136}));
+    EXPECT_EQ(fakes.reporter.reports[0].description, QStringLiteral("Index out of bounds"));
+    EXPECT_TRUE(QFileInfo::exists(output(QStringLiteral("a.json"))));
+    EXPECT_FALSE(QFileInfo::exists(output(QStringLiteral("b.json"))));
+    EXPECT_FALSE(QFileInfo::exists(output(QStringLiteral("c.json"))));
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_FALSE(form->isBusy());
+}
+
+TEST_F(Form1RunTest, ClosingTheWindowDuringARunEndsTheProcess) {
+    startWith({input(QStringLiteral("a.csv"), kPlain), input(QStringLiteral("b.csv"), kPlain)});
+    duringPause = [this](int pause) {
+        if (pause == 1)
+            form->close();
+    };
+    run();
+    EXPECT_EQ(fakes.processEnd.endings, 1);
+}
+
+TEST_F(Form1RunTest, WithNoOutputOptionTheResultGoesToTheWorkingFolder) {
+    const QString path = input(QStringLiteral("data.csv"), kPlain);
+    store(QStringLiteral("Option6"), QStringLiteral("False"));
+    const QString working = dir.path(QStringLiteral("working"));
+    QDir().mkpath(working);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    startWith({path});
+    run();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(TempDir::read(QDir(working).filePath(QStringLiteral("data.json"))),
+              convertedAlone(path, QStringLiteral(",")));
+}
+
+} // namespace
+} // namespace tessaline::test
