@@ -17,6 +17,14 @@ namespace tessaline::test {
 // Seams that record what the window asks and answer from queues; an empty queue gives the
 // answer a user in a hurry gives (OK, No, cancel).
 
+template <typename T> T nextAnswer(std::deque<T>& answers, T whenEmpty) {
+    if (answers.empty())
+        return whenEmpty;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
 struct ShownMessage {
     QString text;
     QString caption;
@@ -31,11 +39,7 @@ public:
         shown.push_back({text, caption, buttons, icon});
         if (onShow)
             onShow(shown.back());
-        if (answers.empty())
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-        const MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers, buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok);
     }
     QStringList texts() const {
         QStringList t;
@@ -53,11 +57,7 @@ class FakeOpenFileDialog final : public OpenFileDialog {
 public:
     QString chooseFiles(QWidget*, const OpenFileRequest& request) override {
         requests.push_back(request);
-        if (answers.empty())
-            return {};
-        const QString answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers, QString());
     }
     std::vector<OpenFileRequest> requests;
     std::deque<QString> answers;
@@ -71,11 +71,7 @@ public:
     };
     QString BrowseForFolder(QWidget*, const QString& title, const QString& initialFolder) override {
         requests.push_back({title, initialFolder});
-        if (answers.empty())
-            return {};
-        const QString answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers, QString());
     }
     std::vector<Request> requests;
     std::deque<QString> answers;
@@ -107,11 +103,7 @@ class FakeRandomDraw final : public RandomDraw {
 public:
     double fraction() override {
         ++draws;
-        if (fractions.empty())
-            return 0.5;
-        const double f = fractions.front();
-        fractions.pop_front();
-        return f;
+        return nextAnswer(fractions, 0.5);
     }
     std::deque<double> fractions;
     int draws = 0;

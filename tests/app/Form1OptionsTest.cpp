@@ -20,6 +20,14 @@ protected:
         for (int n = 1; n <= 7; ++n)
             store(QStringLiteral("Option%1").arg(n), QStringLiteral("untouched"));
     }
+    bool startWithFocusInText2() {
+        start();
+        QApplication::setActiveWindow(form.get());
+        if (!QTest::qWaitForWindowActive(form.get()))
+            return false;
+        text2()->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([this] { return text2()->hasFocus(); });
+    }
 };
 
 struct ClickCase {
@@ -79,11 +87,7 @@ TEST_F(Form1OptionsTest, EveryKeystrokeInTheBoxesIsStored) {
 }
 
 TEST_F(Form1OptionsTest, LeavingTheDelimiterBoxEmptyAsksForAValueAndTakesTheFocusBack) {
-    start();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    text2()->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(text2()->hasFocus());
+    ASSERT_TRUE(startWithFocusInText2());
     text2()->clear();
     EXPECT_EQ(stored(QStringLiteral("Other")), QString());
 
@@ -99,11 +103,7 @@ TEST_F(Form1OptionsTest, LeavingTheDelimiterBoxEmptyAsksForAValueAndTakesTheFocu
 }
 
 TEST_F(Form1OptionsTest, LeavingTheDelimiterBoxWithATextSaysNothing) {
-    start();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    text2()->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(text2()->hasFocus());
+    ASSERT_TRUE(startWithFocusInText2());
     text1()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(text1()->hasFocus());
     EXPECT_TRUE(fakes.messages.shown.empty());
