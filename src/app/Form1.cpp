@@ -246,7 +246,10 @@ void Form1::Form_Load() {
         proc.step(158, [&] { Frame6->setEnabled(false); });
 }
 
-void Form1::recordSampleListWhenMissing(ReportingProcedure&) {}
+void Form1::recordSampleListWhenMissing(ReportingProcedure&) {
+    // The sample recorder plugs in here: steps 110 and 130 read `Snapshot` and record the list when
+    // it is empty.
+}
 
 void Form1::restoreOption(ReportingProcedure& proc, int step, QRadioButton* option,
                           const QString& storedText) {
