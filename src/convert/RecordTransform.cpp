@@ -6,7 +6,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaline {
@@ -19,7 +22,6 @@ enum Step : int {
     kHeaderOnly = 178,
     kNextLine = 180,
     kObjectOpen = 182,
-    kSplitRow = 186,
     kMember = 196,
     kObjectClose = 200,
     kCloseBrace = 208,
@@ -51,11 +53,9 @@ public:
     explicit BytesSink(QByteArray& out) : m_out(out) {}
     void write(const char* data, std::size_t n) { m_out.append(data, qsizetype(n)); }
     void write(const char16_t* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            char le[2];
-            qToLittleEndian<char16_t>(data[i], le);
-            m_out.append(le, 2);
-        }
+        const qsizetype at = m_out.size();
+        m_out.resize(at + qsizetype(n) * 2);
+        qToLittleEndian<char16_t>(data, qsizetype(n), m_out.data() + at);
     }
 
 private:
@@ -63,8 +63,7 @@ private:
 };
 
 // The delimiter in the units of the input; `matches` is false when the input cannot hold it.
-template <typename Unit>
-struct Delimiter {
+template <typename Unit> struct Delimiter {
     std::basic_string<Unit> units;
     bool matches = false;
 };
@@ -92,56 +91,74 @@ Delimiter<char16_t> delimiterFor16(QStringView delimiter) {
     return d;
 }
 
-template <typename Unit>
-void splitFields(std::basic_string_view<Unit> line, const Delimiter<Unit>& delimiter,
-                 std::vector<std::basic_string_view<Unit>>& fields) {
-    fields.clear();
+// Calls `f(field, index)` for each field of `line`, left to right, without copying.
+template <typename Unit, typename F>
+void forEachField(std::basic_string_view<Unit> line, const Delimiter<Unit>& delimiter, F&& f) {
+    using View = std::basic_string_view<Unit>;
     if (line.empty())
         return;
     if (!delimiter.matches) {
-        fields.push_back(line);
+        f(line, 0);
         return;
     }
-    const std::size_t width = delimiter.units.size();
+    std::size_t index = 0;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t hit = width == 1 ? line.find(delimiter.units[0], start)
-                                           : line.find(std::basic_string_view<Unit>(delimiter.units), start);
-        if (hit == std::basic_string_view<Unit>::npos) {
-            fields.push_back(line.substr(start));
-            return;
-        }
-        fields.push_back(line.substr(start, hit - start));
-        start = hit + width;
+    if (delimiter.units.size() == 1) {
+        const Unit unit = delimiter.units[0];
+        for (std::size_t hit; (hit = FindUnit(line, start, unit)) < line.size(); start = hit + 1)
+            f(line.substr(start, hit - start), index++);
+        f(line.substr(start), index);
+        return;
     }
+    const View units(delimiter.units);
+    for (std::size_t hit; (hit = line.find(units, start)) != View::npos; start = hit + units.size())
+        f(line.substr(start, hit - start), index++);
+    f(line.substr(start), index);
 }
 
-template <typename Unit, typename Sink>
-class Writer {
+// The fixed pieces of one file's objects, built once from its header, so that a row is written
+// as: open, value 0, joint 1, value 1, ..., close. A joint ends the member before it and starts
+// the next one, with its key when the header has one.
+template <typename Unit> class ObjectPieces {
 public:
-    explicit Writer(Sink& sink) : m_sink(sink) {}
+    using View = std::basic_string_view<Unit>;
+    using Text = std::basic_string<Unit>;
 
-    template <std::size_t N>
-    void put(const char (&ascii)[N]) {
-        if constexpr (std::is_same_v<Unit, char>) {
-            m_sink.write(ascii, N - 1);
-        } else {
-            Unit units[N - 1];
-            for (std::size_t i = 0; i + 1 < N; ++i)
-                units[i] = Unit(ascii[i]);
-            m_sink.write(units, N - 1);
-        }
+    ObjectPieces(View header, const Delimiter<Unit>& delimiter) {
+        std::vector<View> keys;
+        forEachField(header, delimiter, [&](View key, std::size_t) { keys.push_back(key); });
+        m_pieces.push_back(widen("\t{\r\n") + memberStart(keys, 0));
+        // The last joint serves every member beyond the keys.
+        for (std::size_t k = 1; k <= std::max<std::size_t>(keys.size(), 1); ++k)
+            m_pieces.push_back(widen("\", \r\n") + memberStart(keys, k));
     }
-    void put(std::basic_string_view<Unit> text) { m_sink.write(text.data(), text.size()); }
+
+    View open() const { return m_pieces.front(); }
+    View joint(std::size_t index) const { return m_pieces[std::min(index, m_pieces.size() - 1)]; }
+    View close() const { return m_close; }
+    View emptyObject() const { return m_empty; }
 
 private:
-    Sink& m_sink;
+    static Text widen(std::string_view ascii) { return Text(ascii.begin(), ascii.end()); }
+    static Text memberStart(const std::vector<View>& keys, std::size_t k) {
+        return k < keys.size() ? widen("\t\"") + Text(keys[k]) + widen("\" : \"") : widen("\"");
+    }
+
+    std::vector<Text> m_pieces;
+    Text m_close = widen("\"\r\n\t}\r\n");
+    Text m_empty = widen("\t{\r\n\t}\r\n");
 };
+
+template <typename Unit, typename Sink, std::size_t N> void putAscii(Sink& sink, const char (&ascii)[N]) {
+    Unit units[N - 1];
+    std::copy(ascii, ascii + N - 1, units);
+    sink.write(units, N - 1);
+}
 
 template <typename Unit, typename Sink>
 void transform(const TextLines& lines, const Delimiter<Unit>& delimiter, Sink& sink, int& step) {
     using View = std::basic_string_view<Unit>;
-    Writer<Unit, Sink> out(sink);
+    const auto put = [&sink](View text) { sink.write(text.data(), text.size()); };
     LineCursor<Unit> cursor([&] {
         if constexpr (std::is_same_v<Unit, char>)
             return lines.bytes();
@@ -150,45 +167,35 @@ void transform(const TextLines& lines, const Delimiter<Unit>& delimiter, Sink& s
     }());
 
     step = kOpenBrace;
-    out.put("{\r\n");
+    putAscii<Unit>(sink, "{\r\n");
 
     step = kSplitHeader;
     View header;
     cursor.next(header); // there is always a first line
-    std::vector<View> keys;
-    splitFields(header, delimiter, keys);
+    const ObjectPieces<Unit> pieces(header, delimiter);
 
     step = kHeaderOnly;
-    std::vector<View> values;
     View line;
     while (cursor.next(line)) {
         step = kObjectOpen;
-        out.put("\t{\r\n");
-        step = kSplitRow;
-        splitFields(line, delimiter, values);
-        const std::size_t count = values.size();
-        step = kMember;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k < keys.size()) {
-                out.put("\t\"");
-                out.put(keys[k]);
-                out.put("\" : \"");
-            } else {
-                out.put("\"");
-            }
-            out.put(values[k]);
-            if (k + 1 < count)
-                out.put("\", \r\n");
-            else
-                out.put("\"\r\n");
+        if (line.empty()) {
+            put(pieces.emptyObject());
+        } else {
+            put(pieces.open());
+            step = kMember;
+            forEachField(line, delimiter, [&](View value, std::size_t index) {
+                if (index > 0)
+                    put(pieces.joint(index));
+                put(value);
+            });
+            step = kObjectClose;
+            put(pieces.close());
         }
-        step = kObjectClose;
-        out.put("\t}\r\n");
         step = kNextLine;
     }
 
     step = kCloseBrace;
-    out.put("}");
+    putAscii<Unit>(sink, "}");
 }
 
 template <typename Sink>
@@ -201,7 +208,8 @@ void transformAny(const TextLines& lines, QStringView delimiter, Sink& sink, int
 
 } // namespace
 
-void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination, int& step) {
+void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination,
+                        int& step) {
     step = kOpenBrace;
     OutputFile file(destination, OutputFile::Mode::Replace);
     const QByteArrayView mark = OutputByteOrderMark(lines.encoding());

@@ -4,13 +4,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #ifdef _WIN32
 #include <io.h>
-#define TESSALINE_OPEN(path, flags, perm) ::_wopen(reinterpret_cast<const wchar_t*>((path).utf16()), (flags) | _O_BINARY, (perm))
+#define TESSALINE_OPEN(path, flags, perm)                                                                    \
+    ::_wopen(reinterpret_cast<const wchar_t*>((path).utf16()), (flags) | _O_BINARY, (perm))
 #define TESSALINE_READ ::_read
 #define TESSALINE_WRITE ::_write
 #define TESSALINE_CLOSE ::_close
@@ -18,7 +20,8 @@
 using StatBuffer = struct _stat64;
 #else
 #include <unistd.h>
-#define TESSALINE_OPEN(path, flags, perm) ::open(QFile::encodeName(path).constData(), (flags) | O_CLOEXEC, (perm))
+#define TESSALINE_OPEN(path, flags, perm)                                                                    \
+    ::open(QFile::encodeName(path).constData(), (flags) | O_CLOEXEC, (perm))
 #define TESSALINE_READ ::read
 #define TESSALINE_WRITE ::write
 #define TESSALINE_CLOSE ::close
@@ -34,8 +37,6 @@ void ThrowSystemFailure(int err) {
 }
 
 namespace {
-
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 class ReadHandle {
 public:
@@ -116,7 +117,7 @@ OutputFile::OutputFile(const QString& path, Mode mode) {
         if (TESSALINE_FSTAT(m_fd, &st) == 0)
             m_initialSize = static_cast<qint64>(st.st_size);
     }
-    m_buffer.reserve(kBufferSize);
+    m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 OutputFile::~OutputFile() {
@@ -131,16 +132,10 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::flush() {
-    if (m_buffer.empty())
-        return;
     // The buffer is dropped also when the write fails, so it is not tried again on destruction.
-    try {
-        writeAll(m_buffer.data(), m_buffer.size());
-    } catch (...) {
-        m_buffer.clear();
-        throw;
-    }
-    m_buffer.clear();
+    const std::size_t used = std::exchange(m_used, 0);
+    if (used > 0)
+        writeAll(m_buffer.get(), used);
 }
 
 void OutputFile::close() {
@@ -155,10 +150,12 @@ void OutputFile::close() {
 
 void OutputFile::flushAndWrite(const char* data, std::size_t size) {
     flush();
-    if (size >= m_buffer.capacity())
+    if (size >= kBufferSize) {
         writeAll(data, size);
-    else
-        m_buffer.insert(m_buffer.end(), data, data + size);
+    } else {
+        std::memcpy(m_buffer.get(), data, size);
+        m_used = size;
+    }
 }
 
 void OutputFile::writeAll(const char* data, std::size_t size) {

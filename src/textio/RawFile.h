@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
+#include <cstring>
+#include <memory>
 
 namespace tessaline {
 
@@ -31,10 +32,22 @@ public:
     qint64 initialSize() const noexcept { return m_initialSize; }
 
     void write(const char* data, std::size_t size) {
-        if (size > m_buffer.capacity() - m_buffer.size())
+        if (size > kBufferSize - m_used) {
             flushAndWrite(data, size);
-        else
-            m_buffer.insert(m_buffer.end(), data, data + size);
+            return;
+        }
+        char* to = m_buffer.get() + m_used;
+        m_used += size;
+        // Most pieces are a field or a key: copied inline, with two overlapping fixed-size moves.
+        if (size >= 8 && size <= 16) {
+            std::memcpy(to, data, 8);
+            std::memcpy(to + size - 8, data + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(to, data, 4);
+            std::memcpy(to + size - 4, data + size - 4, 4);
+        } else {
+            std::memcpy(to, data, size);
+        }
     }
     void flush();
     void close();
@@ -43,9 +56,12 @@ private:
     void flushAndWrite(const char* data, std::size_t size);
     void writeAll(const char* data, std::size_t size);
 
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
     int m_fd = -1;
     qint64 m_initialSize = 0;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
 };
 
 } // namespace tessaline

@@ -1,6 +1,7 @@
 #include "Failure.h"
 #include "RecordTransform.h"
 #include "TextReader.h"
+#include "TextWriter.h"
 
 #include "support/TempDir.h"
 
@@ -143,6 +144,107 @@ TEST_P(TransformTable, WritesTheExactLayout) {
 INSTANTIATE_TEST_SUITE_P(Cases, TransformTable, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Rows whose fields take every length from 0 to 19 and hold near misses of the delimiter and of
+// the line ends (the same byte with the high bit set, a neighbouring value, a UTF-16 unit sharing
+// one byte with it), so that every delimiter and line end is found wherever it falls within the
+// units that the searches test together. The expected layout is built from the known fields.
+struct Rows {
+    QStringList keys;
+    QList<QStringList> rows;
+    QString lineEnds[2] = {QStringLiteral("\n"), QStringLiteral("\r\n")};
+
+    QString input(const QString& delimiter) const {
+        QString text = keys.join(delimiter);
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            text += lineEnds[r % 2] + rows[r].join(delimiter);
+        return text;
+    }
+
+    QString layout() const {
+        QString out = QStringLiteral("{\r\n");
+        for (const QStringList& fields : rows) {
+            out += QStringLiteral("\t{\r\n");
+            for (qsizetype k = 0; k < fields.size(); ++k) {
+                out += k < keys.size() ? QStringLiteral("\t\"%1\" : \"").arg(keys[k]) : QStringLiteral("\"");
+                out += fields[k] +
+                       (k + 1 < fields.size() ? QStringLiteral("\", \r\n") : QStringLiteral("\"\r\n"));
+            }
+            out += QStringLiteral("\t}\r\n");
+        }
+        return out + QStringLiteral("}");
+    }
+};
+
+Rows RowsOfEveryFieldLength(const QString& filler) {
+    Rows rows;
+    rows.keys = QStringList{QStringLiteral("k1"), QStringLiteral("key two"), QString(), QStringLiteral("k4")};
+    const auto field = [&](qsizetype length) {
+        QString text;
+        for (qsizetype i = 0; i < length; ++i)
+            text += filler[(i + length) % filler.size()];
+        return text;
+    };
+    for (qsizetype r = 0; r < 20; ++r)
+        rows.rows.append(
+            QStringList{field(r), field((r * 7) % 20), field((r * 13) % 20), field(19 - r), field(r % 9)});
+    return rows;
+}
+
+struct EncodedInput {
+    const char* name;
+    QByteArray mark;
+    TextEncoding encoding;
+};
+
+const EncodedInput kEncodings[] = {
+    {"none", QByteArray(), TextEncoding::Ansi},
+    {"UTF-8 mark", QByteArray("\xEF\xBB\xBF"), TextEncoding::Utf8},
+    {"UTF-16 mark", QByteArray("\xFF\xFE"), TextEncoding::Utf16},
+};
+
+QByteArray OutputOf(const QString& layout, TextEncoding encoding) {
+    return OutputByteOrderMark(encoding).toByteArray() + EncodeText(layout, encoding);
+}
+
+struct FieldLengthCase {
+    const char* name;
+    QString delimiter;
+    QString filler;        // characters of the 8-bit code page
+    QString unicodeFiller; // added for the UTF-8 and UTF-16 inputs
+};
+
+void PrintTo(const FieldLengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransformFieldLengths : public testing::TestWithParam<FieldLengthCase> {};
+
+TEST_P(TransformFieldLengths, FindsEveryDelimiterAndLineEnd) {
+    const FieldLengthCase& c = GetParam();
+    for (const EncodedInput& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        const Rows rows =
+            RowsOfEveryFieldLength(e.encoding == TextEncoding::Ansi ? c.filler : c.filler + c.unicodeFiller);
+        EncodingFlags flags;
+        const QByteArray input = e.mark + EncodeText(rows.input(c.delimiter), e.encoding);
+        const QByteArray output = ConvertLinesToJsonBytes(DecodeTextFile(input, flags), c.delimiter);
+        EXPECT_EQ(Escaped(output), Escaped(OutputOf(rows.layout(), e.encoding)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, TransformFieldLengths,
+    testing::Values(
+        FieldLengthCase{"Comma", QStringLiteral(","), QString::fromUtf16(u"a\u00AC-+\u0160\v\u008D"),
+                        QString::fromUtf16(u"\u012C\u2C00\u010A\u0A0A\u0D01")},
+        FieldLengthCase{"Tab", QStringLiteral("\t"), QString::fromUtf16(u"b\u0089\b\u00E9\u0160"),
+                        QString::fromUtf16(u"\u0109\u0900\u0A00\u2192")},
+        FieldLengthCase{"CommaSpace", QStringLiteral(", "), QString::fromUtf16(u"c ,\u00A0\u00AC"),
+                        QString::fromUtf16(u"\u2C20\u012C")},
+        FieldLengthCase{"EuroSign", QString::fromUtf16(u"\u20AC"), QString::fromUtf16(u"d\u00A4\u0081\u00C0"),
+                        QString::fromUtf16(u"\u20AD\u2080\u0080")}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(TransformAnsi, EveryByteValueComesBackUnchanged) {
     // One data line holding every byte but the line ends, with no delimiter to split it.
     QByteArray row;
@@ -166,6 +268,30 @@ TEST(TransformFile, ReplacesTheDestinationAndMatchesTheBytes) {
     ConvertLinesToJson(lines, u",", destination, step);
     EXPECT_EQ(Escaped(test::TempDir::read(destination)), Escaped(kWorkedExample));
     EXPECT_EQ(step, 208);
+}
+
+TEST(TransformFile, LongOutputAndLongFieldsMatchTheBytes) {
+    // More output than the writer buffers at once, and one field longer than its buffer.
+    Rows rows = RowsOfEveryFieldLength(QStringLiteral("xyz"));
+    for (int r = 0; r < 40000; ++r)
+        rows.rows.append(
+            QStringList{QString::number(r), QStringLiteral("value"), QString(r % 40, QLatin1Char('v'))});
+    rows.rows.append(
+        QStringList{QStringLiteral("long"), QString(3 << 20, QLatin1Char('L')), QStringLiteral("end")});
+    for (const EncodedInput& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        test::TempDir dir;
+        EncodingFlags flags;
+        const TextLines lines =
+            DecodeTextFile(e.mark + EncodeText(rows.input(QStringLiteral(",")), e.encoding), flags);
+        const QString destination = dir.path("out.json");
+        int step = 0;
+        ConvertLinesToJson(lines, u",", destination, step);
+        const QByteArray expected = OutputOf(rows.layout(), e.encoding);
+        // Compared whole rather than escaped: the output is megabytes long.
+        EXPECT_TRUE(test::TempDir::read(destination) == expected);
+        EXPECT_TRUE(ConvertLinesToJsonBytes(lines, u",") == expected);
+    }
 }
 
 TEST(TransformFile, UnopenableDestinationFailsAtTheFirstWrite) {
