@@ -5,6 +5,8 @@
 #include "InputList.h"
 #include "Paths.h"
 #include "ProgressBar.h"
+#include "SampleFiles.h"
+#include "SampleLoading.h"
 #include "StartupRoutines.h"
 #include "Wait.h"
 
@@ -79,7 +81,13 @@ void setSelected(QRadioButton* option, bool selected) {
 const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
 const QString kPushButton1Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton1_Click ");
 const QString kPushButton2Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton2_Click ");
+const QString kPushButton5Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton5_Click ");
 const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
+
+// The sample list's scrambling lets the window's pending events run before each character.
+void letEventsRun() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -172,6 +180,7 @@ void Form1::buildLayout() {
 void Form1::wireEvents() {
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
 
     connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
@@ -246,9 +255,16 @@ void Form1::Form_Load() {
         proc.step(158, [&] { Frame6->setEnabled(false); });
 }
 
-void Form1::recordSampleListWhenMissing(ReportingProcedure&) {
-    // The sample recorder plugs in here: steps 110 and 130 read `Snapshot` and record the list when
-    // it is empty.
+void Form1::recordSampleListWhenMissing(ReportingProcedure& proc) {
+    // The second look records again when the first recording failed or found no sample.
+    for (const int step : {110, 130}) {
+        proc.step(step, [&] {
+            if (!m_settings.ReadSetting(kSnapshotSetting.toString()).isEmpty())
+                return;
+            LocalFileSystem fs;
+            RecordSampleFiles(fs, m_settings, m_seams.programFolder, letEventsRun);
+        });
+    }
 }
 
 void Form1::restoreOption(ReportingProcedure& proc, int step, QRadioButton* option,
@@ -331,6 +347,14 @@ void Form1::PushButton2_Click() {
                            "require manual processing later. Please email ") +
             QString::fromUtf16(kSupportAddress) + QStringLiteral(" if you have any questions."));
     });
+}
+
+// The sample files
+
+void Form1::PushButton5_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton5Click);
+    proc.step(100,
+              [&] { LoadSampleFiles(*ListView1, m_settings, m_seams, m_applicationTitle, letEventsRun); });
 }
 
 // The conversion run

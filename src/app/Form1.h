@@ -61,6 +61,7 @@ private:
 
     void PushButton1_Click();
     void PushButton2_Click();
+    void PushButton5_Click();
     void PushButton7_Click();
     void runConversion(ReportingProcedure& proc);
     void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter);
