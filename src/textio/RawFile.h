@@ -45,7 +45,7 @@ public:
         } else if (size >= 4 && size < 8) {
             std::memcpy(to, data, 4);
             std::memcpy(to + size - 4, data + size - 4, 4);
-        } else {
+        } else if (size != 0) { // an empty piece may come without data
             std::memcpy(to, data, size);
         }
     }

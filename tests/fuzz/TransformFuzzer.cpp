@@ -1,6 +1,6 @@
 // libFuzzer target: reads arbitrary bytes as an input file and transforms them with an
 // arbitrary delimiter, then checks the output against a plain model of the layout built with
-// QString operations.
+// QString operations, and the file written by the transform against that output.
 //
 // Input: byte 0 describes the delimiter: its low three bits give its length (0 to 7), bit 7 says
 // whether it is given as UTF-16 units (two bytes each, little-endian, lone surrogates allowed)
@@ -10,8 +10,10 @@
 #include "TextReader.h"
 #include "TextWriter.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdint>
