@@ -2,11 +2,18 @@
 
 #include "Windows1252.h"
 
+#include <QStringDecoder>
+
 namespace tessaline {
 
 QString DecodeLine(TextEncoding encoding, std::string_view line) {
     const QByteArrayView bytes(line.data(), qsizetype(line.size()));
-    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+    if (encoding != TextEncoding::Utf8)
+        return DecodeWindows1252(bytes);
+    // QString::fromUtf8 would drop a U+FEFF that starts the line; here it is text, not a mark.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 QString DecodeLine(TextEncoding, std::u16string_view line) {

@@ -40,14 +40,17 @@ QByteArray decodeUtf16(QByteArray bytes, bool bigEndian) {
     return bytes;
 }
 
+// The mark is gone by now: a U+FEFF at the start of what remains is text, and is kept.
 QByteArray decodeUtf8(QByteArray bytes) {
     if (QByteArrayView(bytes).isValidUtf8())
         return bytes;
-    return QString::fromUtf8(bytes).toUtf8();
+    return DecodeLine(TextEncoding::Utf8, std::string_view(bytes.constData(), std::size_t(bytes.size())))
+        .toUtf8();
 }
 
 QByteArray decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes) {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return unitsOf(decoder.decode(bytes));
 }
 

@@ -127,6 +127,10 @@ const TransformCase kCases[] = {
     {"CutOffUtf8MarkIsEightBit", "\xEF\xBB", ",", "{\r\n}"},
     {"CutOffUtf8MarkBytesStayInTheHeader", "\xEF\xBB" "a\n1", ",", "{\r\n\t{\r\n\t\"\xEF\xBB" "a\" : \"1\"\r\n\t}\r\n}"},
     {"LoneFfIsEightBit", "\xFF", ",", "{\r\n}"},
+    {"Utf8SecondMarkIsKeptBesideMalformedBytes", "\xEF\xBB\xBF\xEF\xBB\xBFk\n\xFF", ",",
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xEF\xBB\xBFk\" : \"\xEF\xBF\xBD\"\r\n\t}\r\n}"},
+    {"Utf32SecondMarkIsKept", Raw("\xFF\xFE\0\0\xFF\xFE\0\0") + Le32("k\n1"), ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
 };
 
 void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
