@@ -1,8 +1,13 @@
 #include "Form1.h"
 
+#include "AdmissionRules.h"
+#include "DroppedFiles.h"
 #include "ErrorReport.h"
 #include "FileConversion.h"
+#include "FolderScan.h"
 #include "InputList.h"
+#include "ListViewEvents.h"
+#include "MoveGesture.h"
 #include "Paths.h"
 #include "ProgressBar.h"
 #include "SampleFiles.h"
@@ -20,6 +25,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,10 +87,18 @@ void setSelected(QRadioButton* option, bool selected) {
 const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
 const QString kPushButton1Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton1_Click ");
 const QString kPushButton2Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton2_Click ");
+const QString kPushButton4Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton4_Click ");
 const QString kPushButton5Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton5_Click ");
 const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
+const QString kPushButton8Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton8_Click ");
+const QString kPushButton9Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton9_Click ");
 
-// The sample list's scrambling lets the window's pending events run before each character.
+// The longest result text that the open dialog hands back: the folder, then a NUL and a name per
+// chosen file. A larger selection is refused whole.
+constexpr qsizetype kOpenDialogResultLimit = 30000;
+
+// Long commands let the window's pending events run as they go: the sample list's scrambling
+// before each character, the folder scan before each folder it looks into, takes and keeps.
 void letEventsRun() {
     QCoreApplication::processEvents();
 }
@@ -180,8 +194,12 @@ void Form1::buildLayout() {
 void Form1::wireEvents() {
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    wireListEvents();
 
     connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
     connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
@@ -430,6 +448,157 @@ OutputChoice Form1::chosenOutput() const {
     if (Option7->isChecked())
         return {OutputChoice::Kind::BesideInput, {}};
     return {OutputChoice::Kind::NameOnly, {}};
+}
+
+// The input list: adding files
+
+void Form1::wireListEvents() {
+    m_listEvents = std::make_unique<ListViewEvents>(*ListView1);
+    m_moveGesture = std::make_unique<MoveGesture>(*ListView1);
+    connect(m_listEvents.get(), &ListViewEvents::OLEDragOver, this, &Form1::ListView1_OLEDragOver);
+    connect(m_listEvents.get(), &ListViewEvents::OLEDragDrop, this, &Form1::ListView1_OLEDragDrop);
+    connect(m_listEvents.get(), &ListViewEvents::DblClick, this, &Form1::ListView1_DblClick);
+    connect(m_listEvents.get(), &ListViewEvents::KeyDown, this, &Form1::ListView1_KeyDown);
+    connect(m_listEvents.get(), &ListViewEvents::ItemClick, this, &Form1::ListView1_ItemClick);
+    connect(m_listEvents.get(), &ListViewEvents::MouseDown, this, &Form1::ListView1_MouseDown);
+    connect(m_listEvents.get(), &ListViewEvents::MouseMove, this, &Form1::ListView1_MouseMove);
+    connect(m_listEvents.get(), &ListViewEvents::MouseUp, this, &Form1::ListView1_MouseUp);
+}
+
+void Form1::PushButton8_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton8Click);
+    OpenFileRequest request;
+    proc.step(106, [&] {
+        request.multipleSelection = true;
+        request.namesMustExist = false;
+    });
+    proc.step(108,
+              [&] { request.title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
+    proc.step(110, [&] { request.filter = QStringLiteral("CSV Files (*.csv)"); });
+    QString result;
+    proc.step(112, [&] { result = m_seams.openFileDialog->chooseFiles(this, request); });
+    if (result.size() > kOpenDialogResultLimit) {
+        showMessage(QStringLiteral("You've selected too many files to add.\r\r"
+                                   "Please try adding via the \"Add All\" button."));
+        return;
+    }
+    proc.at(114);
+    if (result.isEmpty())
+        return;
+    QStringList parts;
+    proc.step(116, [&] { parts = result.split(QChar(0)); });
+    proc.at(118);
+    if (parts.size() == 1) {
+        proc.at(120);
+        addUnlessBadCharacters(proc, 122, parts.front());
+        return;
+    }
+    proc.at(128);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString path;
+        proc.step(140, [&] { path = parts.front() + kNativeSeparator + parts[i]; });
+        // A root folder already ends in the separator.
+        proc.step(142, [&] { path = CollapseDoubleBackslashes(path); });
+        addUnlessBadCharacters(proc, 144, path);
+        proc.at(150);
+    }
+}
+
+void Form1::addUnlessBadCharacters(ReportingProcedure& proc, int step, const QString& path) {
+    bool bad = false;
+    proc.step(step, [&] { bad = NameHasBadCharacters(m_fileSystem, path); });
+    if (!bad)
+        proc.step(step + 2, [&] { ListView1->append(path); });
+    else
+        proc.step(step + 4, [&] { showMessage(BadCharactersMessage(path)); });
+}
+
+void Form1::PushButton9_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton9Click);
+    QString chosen;
+    proc.step(104, [&] {
+        m_lastFolder = m_settings.ReadSetting(QStringLiteral("LastFolder"));
+        chosen = m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
+                                                       m_lastFolder);
+    });
+    proc.at(106);
+    if (chosen.isEmpty())
+        return;
+    proc.step(108, [&] { m_lastFolder = chosen; });
+    proc.step(110, [&] { m_settings.WriteSetting(QStringLiteral("LastFolder"), chosen); });
+    proc.step(116, [&] { setCursor(Qt::WaitCursor); });
+    QStringList files;
+    proc.step(120, [&] { files = ListFilesInTree(chosen, kCsvFilePattern, folderScanContext()); });
+    for (const QString& file : std::as_const(files))
+        proc.step(136, [&] { ListView1->append(file); });
+    proc.step(140, [&] { unsetCursor(); });
+}
+
+FolderScanContext Form1::folderScanContext() {
+    return FolderScanContext{m_fileSystem, *m_seams.reporter, letEventsRun, kNativeSeparator};
+}
+
+void Form1::ListView1_OLEDragOver(const QMimeData* dragData, Qt::DropAction* effect) {
+    if (!dragData || DroppedFileList(*dragData).isEmpty())
+        *effect = Qt::IgnoreAction;
+}
+
+void Form1::ListView1_OLEDragDrop(const QMimeData* dragData) {
+    if (!dragData)
+        return;
+    const QStringList paths = DroppedFileList(*dragData);
+    for (const QString& path : paths) {
+        for (const QString& entry : EntriesForDroppedPath(path, folderScanContext()))
+            ListView1->append(entry);
+    }
+}
+
+// The input list: removing and moving entries
+
+void Form1::ListView1_DblClick() {
+    removeSelectedEntry();
+}
+
+void Form1::ListView1_KeyDown(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Delete)
+        removeSelectedEntry();
+}
+
+// Only the entry with the selection goes, and nothing while a run or a scan is under way.
+void Form1::removeSelectedEntry() {
+    if (isBusy())
+        return;
+    const int selected = ListView1->selectedPosition();
+    if (ListView1->count() > 0 && selected > 0)
+        ListView1->removeAt(selected);
+}
+
+void Form1::PushButton4_Click() {
+    ReportingProcedure proc(*m_seams.reporter, kPushButton4Click);
+    proc.step(100, [&] {
+        if (!isBusy())
+            ListView1->clear();
+    });
+}
+
+void Form1::ListView1_ItemClick() {
+    m_moveGesture->itemClick(
+        LoadCursorFile(programFile(QStringLiteral("drag.ico"))).value_or(QCursor(Qt::ArrowCursor)));
+}
+
+void Form1::ListView1_MouseDown() {
+    m_moveGesture->mouseDown();
+}
+
+void Form1::ListView1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint position,
+                                QPoint screenPosition) {
+    if (!isBusy())
+        unsetCursor();
+    m_moveGesture->mouseMove(position, screenPosition.y());
+}
+
+void Form1::ListView1_MouseUp() {
+    m_moveGesture->mouseUp();
 }
 
 // The options

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSystem.h"
 #include "Seams.h"
 #include "SettingsStore.h"
 #include "TextReader.h"
@@ -9,16 +10,22 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QGroupBox;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QRadioButton;
 
 namespace tessaline {
 
 class InputList;
+class ListViewEvents;
+class MoveGesture;
 class ProgressBar;
 class ReportingProcedure;
+struct FolderScanContext;
 struct OutputChoice;
 
 // The program's one window. It owns the controls and mediates between them: each control event
@@ -68,6 +75,25 @@ private:
     QString chosenDelimiter() const;
     OutputChoice chosenOutput() const;
 
+    void wireListEvents();
+    void PushButton8_Click();
+    // Appends `path` unless NameHasBadCharacters() refuses it, which shows the message instead:
+    // the test is step `step`, the append `step` + 2, the message `step` + 4.
+    void addUnlessBadCharacters(ReportingProcedure& proc, int step, const QString& path);
+    void PushButton9_Click();
+    FolderScanContext folderScanContext();
+    void ListView1_OLEDragOver(const QMimeData* dragData, Qt::DropAction* effect);
+    void ListView1_OLEDragDrop(const QMimeData* dragData);
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void removeSelectedEntry();
+    void PushButton4_Click();
+    void ListView1_ItemClick();
+    void ListView1_MouseDown();
+    void ListView1_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position,
+                             QPoint screenPosition);
+    void ListView1_MouseUp();
+
     void Option1_Click();
     void Option2_Click();
     void Option3_Click();
@@ -91,6 +117,10 @@ private:
     bool m_isConverting = false;
     QString m_applicationTitle;
     QString m_lastFolderDot;
+    QString m_lastFolder;
+    LocalFileSystem m_fileSystem;
+    std::unique_ptr<ListViewEvents> m_listEvents;
+    std::unique_ptr<MoveGesture> m_moveGesture;
     QCursor m_handPointer{Qt::ArrowCursor};
     QHash<const QWidget*, PointerRole> m_pointerRoles;
 

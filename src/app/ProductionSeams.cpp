@@ -1,13 +1,13 @@
 #include "ProductionSeams.h"
 
 #include "MessageBoxReporter.h"
+#include "QtOpenFileDialog.h"
 #include "Wait.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTime>
@@ -39,30 +39,6 @@ public:
         default:
             return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
         }
-    }
-};
-
-class QtOpenFileDialog final : public OpenFileDialog {
-public:
-    QString chooseFiles(QWidget* owner, const OpenFileRequest& request) override {
-        QFileDialog dialog(owner, request.title);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilter(request.filter);
-        if (request.multipleSelection)
-            dialog.setFileMode(QFileDialog::ExistingFiles);
-        else
-            dialog.setFileMode(request.namesMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        const QStringList files = dialog.selectedFiles();
-        if (files.isEmpty())
-            return {};
-        if (files.size() == 1)
-            return QDir::toNativeSeparators(files.front());
-        QString result = QDir::toNativeSeparators(QFileInfo(files.front()).absolutePath());
-        for (const QString& file : files)
-            result += QChar(0) + QFileInfo(file).fileName();
-        return result;
     }
 };
 
