@@ -4,8 +4,34 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace tessaline {
+namespace {
+
+// The names in the dialog's file name box, where several stand in quotes ("a.csv" "b.csv") as
+// the dialog writes them for a selection, as full paths in the dialog's folder.
+QStringList typedFiles(const QFileDialog& dialog) {
+    const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return {};
+    const QString text = edit->text();
+    QStringList names;
+    if (!text.contains(u'"')) {
+        names << text;
+    } else {
+        const QStringList tokens = text.split(u'"');
+        for (qsizetype i = 1; i < tokens.size(); i += 2)
+            names << tokens[i];
+    }
+    names.removeAll(QString());
+    QStringList files;
+    for (const QString& name : std::as_const(names))
+        files << QDir::cleanPath(dialog.directory().absoluteFilePath(name));
+    return files;
+}
+
+} // namespace
 
 QString QtOpenFileDialog::chooseFiles(QWidget* owner, const OpenFileRequest& request) {
     QFileDialog dialog(owner, request.title);
@@ -28,6 +54,12 @@ QString QtOpenFileDialog::chooseFiles(QWidget* owner, const OpenFileRequest& req
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (!request.namesMustExist) {
+        // The dialog's own answer leaves out the typed names that do not exist whenever one of
+        // them does; the box holds them all, and a selection made in the views too.
+        if (const QStringList typed = typedFiles(dialog); !typed.isEmpty())
+            return OpenDialogResultText(typed);
+    }
     return OpenDialogResultText(dialog.selectedFiles());
 }
 
