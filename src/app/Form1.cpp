@@ -279,8 +279,7 @@ void Form1::recordSampleListWhenMissing(ReportingProcedure& proc) {
         proc.step(step, [&] {
             if (!m_settings.ReadSetting(kSnapshotSetting.toString()).isEmpty())
                 return;
-            LocalFileSystem fs;
-            RecordSampleFiles(fs, m_settings, m_seams.programFolder, letEventsRun);
+            RecordSampleFiles(m_fileSystem, m_settings, m_seams.programFolder, letEventsRun);
         });
     }
 }
