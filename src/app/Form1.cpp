@@ -337,11 +337,7 @@ void Form1::Form_Unload() {
 void Form1::PushButton1_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton1Click);
     QString chosen;
-    proc.step(100, [&] {
-        m_lastFolderDot = m_settings.ReadSetting(QStringLiteral("LastFolderDot"));
-        chosen = m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
-                                                       m_lastFolderDot);
-    });
+    proc.step(100, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolderDot"), m_lastFolderDot); });
     if (chosen.isEmpty())
         return;
     proc.step(104, [&] {
@@ -515,11 +511,7 @@ void Form1::addUnlessBadCharacters(ReportingProcedure& proc, int step, const QSt
 void Form1::PushButton9_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton9Click);
     QString chosen;
-    proc.step(104, [&] {
-        m_lastFolder = m_settings.ReadSetting(QStringLiteral("LastFolder"));
-        chosen = m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
-                                                       m_lastFolder);
-    });
+    proc.step(104, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolder"), m_lastFolder); });
     proc.at(106);
     if (chosen.isEmpty())
         return;
@@ -682,6 +674,11 @@ void Form1::pointerMovedTo(const QPoint& globalPosition) {
             unsetCursor();
         return;
     }
+}
+
+QString Form1::browseFromLastFolder(const QString& key, QString& lastFolder) {
+    lastFolder = m_settings.ReadSetting(key);
+    return m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"), lastFolder);
 }
 
 void Form1::showMessage(const QString& text) {

@@ -108,6 +108,9 @@ private:
     void Text2_LostFocus();
 
     void pointerMovedTo(const QPoint& globalPosition);
+    // The folder picker, starting at the folder last picked for the same purpose: `lastFolder`
+    // is read afresh from the setting `key`. The caller stores what is picked.
+    QString browseFromLastFolder(const QString& key, QString& lastFolder);
     void showMessage(const QString& text);
     QString programFile(const QString& relativePath) const;
 

@@ -35,6 +35,13 @@ protected:
     }
     QString native(const QString& relative) const { return QDir::toNativeSeparators(dir.path(relative)); }
     QStringList messageTexts() const { return fakes.messages.texts(); }
+    // The open dialog's answer for several names chosen in `in`.
+    static QString selection(const QString& in, const QStringList& names) {
+        QString result = in;
+        for (const QString& name : names)
+            result += QChar(0) + name;
+        return result;
+    }
 };
 
 // "Add CSV File(s)"
@@ -72,14 +79,11 @@ TEST_F(Form1AddingTest, SeveralFilesAreTheFolderAndEachNameInTheDialogsOrder) {
     const QString a = file(QStringLiteral("in/a.csv"));
     const QString b = file(QStringLiteral("in/b.CSV"));
     const QString typed = file(QStringLiteral("in/typed.txt"));
-    const QChar nul(0);
-    const QChar sep = QDir::separator();
     start();
     fakes.openFileDialog.answers = {
-        in + nul + QStringLiteral("b.CSV") + nul + QStringLiteral("a.csv") + nul +
-            QStringLiteral("typed.txt"),
+        selection(in, {QStringLiteral("b.CSV"), QStringLiteral("a.csv"), QStringLiteral("typed.txt")}),
         // A folder that ends in its separator, as a root folder does, gives no doubled separator.
-        in + sep + nul + QStringLiteral("a.csv") + nul + QStringLiteral("b.CSV")};
+        selection(in + QDir::separator(), {QStringLiteral("a.csv"), QStringLiteral("b.CSV")})};
     click("PushButton8");
     EXPECT_EQ(texts(), (QStringList{b, a, typed}));
     list()->clear();
@@ -95,11 +99,10 @@ TEST_F(Form1AddingTest, APathWhoseAttributesCannotBeReadIsRefusedWithAMessageAnd
     const QString c = file(QStringLiteral("in/c.csv"));
     const QString missing = native(QStringLiteral("in/missing.csv"));
     const QString missingAlone = native(QStringLiteral("elsewhere/typed.csv"));
-    const QChar nul(0);
     start();
-    fakes.openFileDialog.answers = {in + nul + QStringLiteral("a.csv") + nul + QStringLiteral("missing.csv") +
-                                        nul + QStringLiteral("c.csv"),
-                                    missingAlone};
+    fakes.openFileDialog.answers = {
+        selection(in, {QStringLiteral("a.csv"), QStringLiteral("missing.csv"), QStringLiteral("c.csv")}),
+        missingAlone};
     std::vector<int> countAtMessage;
     fakes.messages.onShow = [&](const ShownMessage&) { countAtMessage.push_back(list()->count()); };
     click("PushButton8");
