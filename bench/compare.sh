@@ -18,7 +18,8 @@ for tool in mlr /usr/bin/time cmake ninja; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (tools/install-deps.sh --ci)" >&2; exit 1; }
 done
 
-[[ -f $build/CMakeCache.txt ]] || cmake --preset bench -S "$root" >/dev/null
+cd "$root"
+[[ -f $build/CMakeCache.txt ]] || cmake --preset bench >/dev/null
 cmake --build "$build" --target tessaline-convert tessaline-bench-gen >/dev/null
 
 mkdir -p "$data"
@@ -53,6 +54,9 @@ run_once() {
     rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$stats")
     awk -v ns=$((end - start)) -v kb="$rss" 'BEGIN { printf "%.3f %d\n", ns / 1e9, kb }'
 }
+
+# Other work on the machine shows in wall time: say how busy it was.
+echo "$(nproc) cores; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 status=0
 for input in "${inputs[@]}"; do
