@@ -19,7 +19,10 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
         break;
     case OutputChoice::Kind::BesideInput:
         step = 166;
-        destination = GetFolderPart(input, sep) + sep + outputName;
+        // An input named without a folder lies in the working folder; its folder part is empty,
+        // and a separator before the name would point at the root instead.
+        destination = GetFolderPart(input, sep);
+        destination = destination.isEmpty() ? outputName : destination + sep + outputName;
         break;
     case OutputChoice::Kind::NameOnly:
         step = 160;

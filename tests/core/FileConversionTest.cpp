@@ -30,6 +30,7 @@ TEST(DestinationPath, WindowsForm) {
         {"C:\\in\\noext", {K::Folder, "C:\\out"}, "C:\\out\\noext.json"},
         {"C:\\in\\.csv", {K::Folder, "C:\\out"}, "C:\\out\\.csv.json"},
         {"C:\\in\\data.csv", {K::NameOnly, "C:\\out"}, "data.json"},
+        {"data.csv", {K::BesideInput, {}}, "data.json"}, // not "\\data.json", the root
     };
     for (const auto& c : cases)
         EXPECT_EQ(DestinationPath(c.input, c.choice, u'\\'), c.expected) << c.input.toStdString();
