@@ -8,22 +8,12 @@
 #include <QUrl>
 
 namespace tessaline {
-namespace {
-
-QStringList listTexts(const InputList& list) {
-    QStringList texts;
-    for (int position = 1; position <= list.count(); ++position)
-        texts << list.text(position);
-    return texts;
-}
-
-} // namespace
 
 void LoadSampleFiles(InputList& list, const SettingsStore& settings, const Seams& seams,
                      const QString& caption, const YieldToEvents& yield) {
     const QStringList recorded = RecordedSampleFiles(settings, yield);
     // Read after unscrambling: the events that ran meanwhile may have changed the list.
-    QStringList listed = listTexts(list);
+    QStringList listed = list.texts();
     for (const QString& path : recorded) {
         if (PathExists(path) && !ListContainsPath(listed, path)) {
             list.append(path);

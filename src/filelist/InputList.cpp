@@ -37,6 +37,14 @@ QString InputList::text(int position) const {
     return itemAt(position)->text(0);
 }
 
+QStringList InputList::texts() const {
+    QStringList all;
+    all.reserve(count());
+    for (int position = 1; position <= count(); ++position)
+        all << text(position);
+    return all;
+}
+
 void InputList::setText(int position, const QString& text) {
     itemAt(position)->setText(0, text);
 }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 
 namespace tessaline {
@@ -20,6 +21,8 @@ public:
 
     int count() const;
     QString text(int position) const;
+    // Every entry's text, in list order.
+    QStringList texts() const;
     void setText(int position, const QString& text);
     // A new entry at the end, also when an entry with the same text exists.
     void append(const QString& text);

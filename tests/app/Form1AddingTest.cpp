@@ -19,12 +19,7 @@ template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>
 // The real window, with files on disk to add.
 class Form1AddingTest : public Form1Test {
 protected:
-    QStringList texts() const {
-        QStringList t;
-        for (int position = 1; position <= list()->count(); ++position)
-            t << list()->text(position);
-        return t;
-    }
+    QStringList texts() const { return list()->texts(); }
     // A file under the temporary folder, by its path there ("in/a.csv"), in the platform's form.
     QString file(const QString& relative, const QByteArray& bytes = "h\r\nv\r\n") const {
         return QDir::toNativeSeparators(dir.write(relative, bytes));

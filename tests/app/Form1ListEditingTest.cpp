@@ -18,12 +18,7 @@ protected:
         for (const QString& entry : entries)
             list()->append(entry);
     }
-    QStringList texts() const {
-        QStringList t;
-        for (int position = 1; position <= list()->count(); ++position)
-            t << list()->text(position);
-        return t;
-    }
+    QStringList texts() const { return list()->texts(); }
     QWidget* viewport() const { return list()->viewport(); }
     QRect rowRect(int position) const { return list()->visualItemRect(list()->topLevelItem(position - 1)); }
     QPoint rowCentre(int position) const { return rowRect(position).center(); }

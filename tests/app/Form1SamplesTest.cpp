@@ -34,12 +34,7 @@ protected:
         fakes.messages.answers.push_back(answer);
         click("PushButton5");
     }
-    QStringList listed() const {
-        QStringList texts;
-        for (int position = 1; position <= list()->count(); ++position)
-            texts << list()->text(position);
-        return texts;
-    }
+    QStringList listed() const { return list()->texts(); }
     // The window closed and started again on the same store and program folder, as the next run.
     void restart() {
         form.reset();

@@ -14,12 +14,7 @@ protected:
         list.addColumn(QStringLiteral("CSV File(s)"));
         list.resize(400, 200);
     }
-    QStringList texts() const {
-        QStringList t;
-        for (int i = 1; i <= list.count(); ++i)
-            t << list.text(i);
-        return t;
-    }
+    QStringList texts() const { return list.texts(); }
     InputList list;
 };
 
