@@ -400,8 +400,13 @@ void Form1::runConversion(ReportingProcedure& proc) {
     const QString delimiter = chosenDelimiter();
     proc.at(132);
     const int total = ListView1->count();
+    // The entries of the run are what it must never overwrite.
+    QStringList inputs;
+    for (int position = 1; position <= total; ++position)
+        inputs << ListView1->text(position);
+    RunLedger ledger(inputs);
     for (int position = 1; position <= total; ++position) {
-        convertEntry(proc, position, delimiter);
+        convertEntry(proc, position, delimiter, ledger);
         proc.at(210);
     }
     proc.step(212, [&] { unsetCursor(); });
@@ -410,7 +415,8 @@ void Form1::runConversion(ReportingProcedure& proc) {
     proc.step(218, [&] { showMessage(QStringLiteral("Done.")); });
 }
 
-void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter) {
+void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter,
+                         RunLedger& ledger) {
     proc.step(134, [&] { setCursor(Qt::WaitCursor); });
     QString input;
     // An entry that went away meanwhile has no file to convert: this pass writes nothing.
@@ -420,7 +426,7 @@ void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& 
     proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
     proc.step(142, [&] { QCoreApplication::processEvents(); });
     proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
-    ConvertFile(proc, m_encoding, input, chosenOutput(), delimiter);
+    ConvertFile(proc, m_encoding, input, chosenOutput(), delimiter, ledger);
 }
 
 QString Form1::chosenDelimiter() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "RunLedger.h"
 #include "Seams.h"
 #include "SettingsStore.h"
 #include "TextReader.h"
@@ -71,7 +72,7 @@ private:
     void PushButton5_Click();
     void PushButton7_Click();
     void runConversion(ReportingProcedure& proc);
-    void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter);
+    void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter, RunLedger& ledger);
     QString chosenDelimiter() const;
     OutputChoice chosenOutput() const;
 

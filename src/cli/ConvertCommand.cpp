@@ -152,12 +152,13 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QStringList paths = expandFolders(parser.positionalArguments(), fs, reporter);
     ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
     EncodingFlags flags;
+    RunLedger ledger(paths);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
         if (progress)
             print(err, QStringLiteral("\r\x1b[K[%1/%2] %3").arg(i + 1).arg(paths.size()).arg(path));
         reporter.setPath(path);
-        ConvertFile(proc, flags, path, choice, delimiter);
+        ConvertFile(proc, flags, path, choice, delimiter, ledger);
     }
     if (progress)
         print(err, QStringLiteral("\r\x1b[K"));

@@ -3,8 +3,9 @@
 namespace tessaline {
 
 QString ErrorReportText(const QString& source, int step, const QString& description) {
-    return description + QStringLiteral("\r\n") + source + QStringLiteral("at line ") + QString::number(step) +
-           QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ") +
+    return description + QStringLiteral("\r\n") + source + QStringLiteral("at line ") +
+           QString::number(step) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") +
            QString::fromUtf16(kSupportAddress);
 }
 

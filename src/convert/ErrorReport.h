@@ -43,8 +43,7 @@ public:
     // Runs `body` as step `number`. A Failure (or other exception) thrown by it, or by a routine
     // that it calls, is reported with the current step, which `body` may have moved on with at();
     // returns whether the step completed.
-    template <typename F>
-    bool step(int number, F&& body) {
+    template <typename F> bool step(int number, F&& body) {
         m_step = number;
         try {
             body();

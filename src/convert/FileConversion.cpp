@@ -38,17 +38,51 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     return DestinationPath(input, choice, sep, step);
 }
 
-void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input, const OutputChoice& choice,
-                 QStringView delimiter, QChar sep) {
+void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
+                 const OutputChoice& choice, QStringView delimiter, RunLedger& ledger, QChar sep,
+                 ResultFileCalls& calls) {
     QString destination;
-    proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); });
+    if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
+        return;
+    if (!proc.step(168, [&] { ledger.checkDestination(destination, input); }))
+        return;
 
-    // A failed read leaves no lines, so nothing is written for this input.
-    std::optional<TextLines> lines;
-    proc.step(170, [&] { lines = ReadTextLines(input, flags); });
-    if (lines) {
-        proc.step(172, [&] { ConvertLinesToJson(*lines, delimiter, destination, proc.currentStepRef()); });
-    }
+    // A failed open leaves nothing to read, so nothing is written for this input.
+    std::optional<InputFile> file;
+    std::optional<DecodingReader> reader;
+    proc.step(170, [&] {
+        flags.Utf8Flag = false;
+        file.emplace(input);
+        reader.emplace(*file);
+        SetEncodingFlags(reader->mark(), flags);
+    });
+    if (!reader)
+        return;
+    proc.step(172, [&] {
+        proc.at(174);
+        ResultFile result(destination, calls);
+        ConvertTextToJson(*reader, delimiter, result, proc.currentStepRef());
+        result.commit();
+        ledger.recordResult(destination, input);
+    });
+}
+
+void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
+                   QStringView delimiter) {
+    std::optional<DecodingReader> reader;
+    proc.step(170, [&] {
+        flags.Utf8Flag = false;
+        reader.emplace(input);
+        SetEncodingFlags(reader->mark(), flags);
+    });
+    if (!reader)
+        return;
+    proc.step(172, [&] {
+        proc.at(174);
+        DescriptorWriter out(outputFd);
+        ConvertTextToJson(*reader, delimiter, out, proc.currentStepRef());
+        out.flush();
+    });
 }
 
 } // namespace tessaline

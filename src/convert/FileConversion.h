@@ -2,6 +2,9 @@
 
 #include "ErrorReport.h"
 #include "Paths.h"
+#include "RawFile.h"
+#include "ResultFile.h"
+#include "RunLedger.h"
 #include "TextReader.h"
 
 #include <QString>
@@ -27,11 +30,19 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 QString DestinationPath(const QString& input, const OutputChoice& choice, QChar sep = kNativeSeparator);
 
 // Converts one input file end to end, as one pass of a conversion run: builds the destination
-// (steps 156 to 168), reads the input (170) and, when it has lines, writes its output (172, then
-// the transform's own steps 174 to 208). Every failure is reported through `proc` with its step;
-// a failed read writes nothing, a failed write ends this file. `flags` is the reading state that
-// the output's encoding follows.
-void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input, const OutputChoice& choice,
-                 QStringView delimiter, QChar sep = kNativeSeparator);
+// (steps 156 to 168) and checks it against `ledger` (168), opens the input and reads its mark
+// (170), then streams its output (172, then the transform's own steps 174 to 208, and 170 again
+// when reading fails on the way), which replaces the destination whole or not at all. Every
+// failure is reported through `proc` with its step, and ends this file with the destination as it
+// was. `flags` is the reading state that the output's encoding follows. `calls` is where the
+// result's writes go (tests make them fail).
+void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
+                 const OutputChoice& choice, QStringView delimiter, RunLedger& ledger,
+                 QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls());
+
+// Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
+// of ConvertFile() from 170 on.
+void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
+                   QStringView delimiter);
 
 } // namespace tessaline

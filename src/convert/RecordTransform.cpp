@@ -1,22 +1,24 @@
 #include "RecordTransform.h"
 
-#include "RawFile.h"
+#include "ResultFile.h"
 #include "TextWriter.h"
 #include "Windows1252.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tessaline {
 namespace {
 
 // Step numbers that a failure reports.
 enum Step : int {
+    kRead = 170,
     kOpenBrace = 174,
     kSplitHeader = 176,
     kHeaderOnly = 178,
@@ -27,46 +29,15 @@ enum Step : int {
     kCloseBrace = 208,
 };
 
-// Writes units to an OutputFile as little-endian bytes.
-class FileSink {
-public:
-    explicit FileSink(OutputFile& file) : m_file(file) {}
-    void write(const char* data, std::size_t n) { m_file.write(data, n); }
-    void write(const char16_t* data, std::size_t n) {
-        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            m_file.write(reinterpret_cast<const char*>(data), n * 2);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                char le[2];
-                qToLittleEndian<char16_t>(data[i], le);
-                m_file.write(le, 2);
-            }
-        }
-    }
-
-private:
-    OutputFile& m_file;
-};
-
-class BytesSink {
-public:
-    explicit BytesSink(QByteArray& out) : m_out(out) {}
-    void write(const char* data, std::size_t n) { m_out.append(data, qsizetype(n)); }
-    void write(const char16_t* data, std::size_t n) {
-        const qsizetype at = m_out.size();
-        m_out.resize(at + qsizetype(n) * 2);
-        qToLittleEndian<char16_t>(data, qsizetype(n), m_out.data() + at);
-    }
-
-private:
-    QByteArray& m_out;
-};
-
-// The delimiter in the units of the input; `matches` is false when the input cannot hold it.
+// The delimiter in the units of the input; `matches` is false when it can never match.
 template <typename Unit> struct Delimiter {
     std::basic_string<Unit> units;
     bool matches = false;
 };
+
+template <typename Unit> bool holdsLineEnd(const std::basic_string<Unit>& units) {
+    return units.find(Unit('\r')) != units.npos || units.find(Unit('\n')) != units.npos;
+}
 
 Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding) {
     Delimiter<char> d;
@@ -80,151 +51,390 @@ Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding) {
         d.matches = EncodeWindows1252Exactly(delimiter, bytes);
         d.units.assign(bytes.constData(), std::size_t(bytes.size()));
     }
-    d.matches = d.matches && !d.units.empty();
+    // Lines never hold a line end, so such a delimiter cannot match inside one.
+    d.matches = d.matches && !d.units.empty() && !holdsLineEnd(d.units);
     return d;
 }
 
 Delimiter<char16_t> delimiterFor16(QStringView delimiter) {
     Delimiter<char16_t> d;
     d.units.assign(reinterpret_cast<const char16_t*>(delimiter.utf16()), std::size_t(delimiter.size()));
-    d.matches = !d.units.empty();
+    d.matches = !d.units.empty() && !holdsLineEnd(d.units);
     return d;
 }
 
-// Calls `f(field, index)` for each field of `line`, left to right, without copying.
-template <typename Unit, typename F>
-void forEachField(std::basic_string_view<Unit> line, const Delimiter<Unit>& delimiter, F&& f) {
-    using View = std::basic_string_view<Unit>;
-    if (line.empty())
-        return;
-    if (!delimiter.matches) {
-        f(line, 0);
-        return;
-    }
-    std::size_t index = 0;
-    std::size_t start = 0;
-    if (delimiter.units.size() == 1) {
-        const Unit unit = delimiter.units[0];
-        for (std::size_t hit; (hit = FindUnit(line, start, unit)) < line.size(); start = hit + 1)
-            f(line.substr(start, hit - start), index++);
-        f(line.substr(start), index);
-        return;
-    }
-    const View units(delimiter.units);
-    for (std::size_t hit; (hit = line.find(units, start)) != View::npos; start = hit + units.size())
-        f(line.substr(start, hit - start), index++);
-    f(line.substr(start), index);
+// The position of the next occurrence of the delimiter in `text` at or after `from`, or
+// text.size().
+template <typename Unit>
+std::size_t findDelimiter(std::basic_string_view<Unit> text, std::size_t from, const Delimiter<Unit>& d) {
+    if (d.units.size() == 1)
+        return FindUnit(text, from, d.units[0]);
+    const std::size_t hit = text.find(std::basic_string_view<Unit>(d.units), from);
+    return hit == text.npos ? text.size() : hit;
 }
 
-// The fixed pieces of one file's objects, built once from its header, so that a row is written
-// as: open, value 0, joint 1, value 1, ..., close. A joint ends the member before it and starts
-// the next one, with its key when the header has one.
-template <typename Unit> class ObjectPieces {
-public:
-    using View = std::basic_string_view<Unit>;
+// Writes units as the output's bytes: 8-bit and UTF-8 units as they are, UTF-16 little-endian.
+template <typename Unit> void put(BufferedWriter& out, std::basic_string_view<Unit> text) {
+    if constexpr (sizeof(Unit) == 1) {
+        out.write(text.data(), text.size());
+    } else if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        out.write(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    } else {
+        for (char16_t unit : text) {
+            char le[2];
+            qToLittleEndian<char16_t>(unit, le);
+            out.write(le, 2);
+        }
+    }
+}
+
+// The fixed pieces of the layout in the units of the input.
+template <typename Unit> struct Pieces {
     using Text = std::basic_string<Unit>;
-
-    ObjectPieces(View header, const Delimiter<Unit>& delimiter) {
-        std::vector<View> keys;
-        forEachField(header, delimiter, [&](View key, std::size_t) { keys.push_back(key); });
-        m_pieces.push_back(widen("\t{\r\n") + memberStart(keys, 0));
-        // The last joint serves every member beyond the keys.
-        for (std::size_t k = 1; k <= std::max<std::size_t>(keys.size(), 1); ++k)
-            m_pieces.push_back(widen("\", \r\n") + memberStart(keys, k));
-    }
-
-    View open() const { return m_pieces.front(); }
-    View joint(std::size_t index) const { return m_pieces[std::min(index, m_pieces.size() - 1)]; }
-    View close() const { return m_close; }
-    View emptyObject() const { return m_empty; }
-
-private:
     static Text widen(std::string_view ascii) { return Text(ascii.begin(), ascii.end()); }
-    static Text memberStart(const std::vector<View>& keys, std::size_t k) {
-        return k < keys.size() ? widen("\t\"") + Text(keys[k]) + widen("\" : \"") : widen("\"");
-    }
 
-    std::vector<Text> m_pieces;
-    Text m_close = widen("\"\r\n\t}\r\n");
-    Text m_empty = widen("\t{\r\n\t}\r\n");
+    Text openBrace = widen("{\r\n");
+    Text closeBrace = widen("}");
+    Text openObject = widen("\t{\r\n");
+    Text emptyObject = widen("\t{\r\n\t}\r\n");
+    Text closeObject = widen("\"\r\n\t}\r\n");
+    Text joint = widen("\", \r\n");
+    Text keyStart = widen("\t\"");
+    Text keyEnd = widen("\" : \"");
+    Text valueStart = widen("\"");
 };
 
-template <typename Unit, typename Sink, std::size_t N> void putAscii(Sink& sink, const char (&ascii)[N]) {
-    Unit units[N - 1];
-    std::copy(ascii, ascii + N - 1, units);
-    sink.write(units, N - 1);
-}
-
-template <typename Unit, typename Sink>
-void transform(const TextLines& lines, const Delimiter<Unit>& delimiter, Sink& sink, int& step) {
+// Writes the layout from the events of the splitter. The keys are walked in the header text
+// itself as a row's fields go by, so a header of any size costs no more than its own text.
+template <typename Unit> class LayoutWriter {
+public:
     using View = std::basic_string_view<Unit>;
-    const auto put = [&sink](View text) { sink.write(text.data(), text.size()); };
-    LineCursor<Unit> cursor([&] {
-        if constexpr (std::is_same_v<Unit, char>)
-            return lines.bytes();
-        else
-            return lines.utf16();
-    }());
 
-    step = kOpenBrace;
-    putAscii<Unit>(sink, "{\r\n");
+    LayoutWriter(BufferedWriter& out, const Delimiter<Unit>& delimiter, int& step)
+        : m_out(out), m_delimiter(delimiter), m_step(step) {}
 
-    step = kSplitHeader;
-    View header;
-    cursor.next(header); // there is always a first line
-    const ObjectPieces<Unit> pieces(header, delimiter);
-
-    step = kHeaderOnly;
-    View line;
-    while (cursor.next(line)) {
-        step = kObjectOpen;
-        if (line.empty()) {
-            put(pieces.emptyObject());
-        } else {
-            put(pieces.open());
-            step = kMember;
-            forEachField(line, delimiter, [&](View value, std::size_t index) {
-                if (index > 0)
-                    put(pieces.joint(index));
-                put(value);
-            });
-            step = kObjectClose;
-            put(pieces.close());
-        }
-        step = kNextLine;
+    void begin() {
+        m_step = kOpenBrace;
+        put(m_out, View(m_pieces.openBrace));
     }
 
-    step = kCloseBrace;
-    putAscii<Unit>(sink, "}");
+    void setHeader(View header) {
+        m_step = kSplitHeader;
+        m_header = header;
+        m_firstKeyEnd = m_delimiter.matches ? findDelimiter(header, 0, m_delimiter) : header.size();
+        m_step = kHeaderOnly;
+    }
+
+    void beginRow() {
+        m_step = kObjectOpen;
+        put(m_out, View(m_pieces.openObject));
+        m_keyStart = 0;
+        m_keyEnd = m_firstKeyEnd;
+        m_hasKey = !m_header.empty();
+        startMember();
+        m_step = kMember;
+    }
+
+    void piece(View text) { put(m_out, text); }
+
+    void nextField() {
+        put(m_out, View(m_pieces.joint));
+        if (m_hasKey) {
+            m_hasKey = m_keyEnd < m_header.size();
+            if (m_hasKey) {
+                m_keyStart = m_keyEnd + m_delimiter.units.size();
+                m_keyEnd = findDelimiter(m_header, m_keyStart, m_delimiter);
+            }
+        }
+        startMember();
+    }
+
+    void endRow() {
+        m_step = kObjectClose;
+        put(m_out, View(m_pieces.closeObject));
+        m_step = kNextLine;
+    }
+
+    void emptyRow() {
+        m_step = kObjectOpen;
+        put(m_out, View(m_pieces.emptyObject));
+        m_step = kNextLine;
+    }
+
+    void end() {
+        m_step = kCloseBrace;
+        put(m_out, View(m_pieces.closeBrace));
+    }
+
+private:
+    void startMember() {
+        if (m_hasKey) {
+            put(m_out, View(m_pieces.keyStart));
+            put(m_out, m_header.substr(m_keyStart, m_keyEnd - m_keyStart));
+            put(m_out, View(m_pieces.keyEnd));
+        } else {
+            put(m_out, View(m_pieces.valueStart));
+        }
+    }
+
+    BufferedWriter& m_out;
+    const Delimiter<Unit>& m_delimiter;
+    int& m_step;
+    const Pieces<Unit> m_pieces;
+    View m_header;
+    std::size_t m_firstKeyEnd = 0;
+    std::size_t m_keyStart = 0;
+    std::size_t m_keyEnd = 0;
+    bool m_hasKey = false;
+};
+
+// Cuts the data lines into fields as their units arrive, in chunks cut anywhere, and tells the
+// writer: beginRow(), piece() for each stretch of a field, nextField() at each delimiter,
+// endRow(); emptyRow() for an empty line.
+template <typename Unit, typename Writer> class Splitter {
+public:
+    using View = std::basic_string_view<Unit>;
+
+    Splitter(const Delimiter<Unit>& delimiter, Writer& writer, bool pendingCr)
+        : m_delimiter(delimiter), m_writer(writer), m_pendingCr(pendingCr) {}
+
+    // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
+    // delimiter that the next chunk completes; `atEnd` says that no chunk follows.
+    std::size_t feed(View data, bool atEnd) {
+        const std::size_t size = data.size();
+        std::size_t pos = 0;
+        if (m_pendingCr && size > 0) {
+            m_pendingCr = false;
+            if (data[0] == Unit('\n'))
+                pos = 1;
+        }
+        while (pos < size) {
+            if (!m_inLine) {
+                if (data[pos] == Unit('\n') || data[pos] == Unit('\r')) {
+                    m_writer.emptyRow();
+                    pos = afterTerminator(data, pos, atEnd);
+                    continue;
+                }
+                m_writer.beginRow();
+                m_inLine = true;
+            }
+            const std::size_t lineEnd = FindUnit(data, pos, Unit('\n'), Unit('\r'));
+            const bool lineGoesOn = lineEnd == size && !atEnd;
+            pos = splitFields(data.substr(0, lineEnd), pos, lineGoesOn);
+            if (lineGoesOn)
+                return pos;
+            m_writer.endRow();
+            m_inLine = false;
+            if (lineEnd < size)
+                pos = afterTerminator(data, lineEnd, atEnd);
+        }
+        if (atEnd && m_inLine) {
+            m_writer.endRow();
+            m_inLine = false;
+        }
+        return pos;
+    }
+
+private:
+    std::size_t afterTerminator(View data, std::size_t at, bool atEnd) {
+        if (data[at] == Unit('\r')) {
+            if (at + 1 < data.size())
+                return at + (data[at + 1] == Unit('\n') ? 2 : 1);
+            m_pendingCr = !atEnd;
+        }
+        return at + 1;
+    }
+
+    // Writes the fields of `line` from `pos`; returns where it stopped. When the line goes on
+    // in the next chunk, the last units that may begin a delimiter are left for it.
+    std::size_t splitFields(View line, std::size_t pos, bool lineGoesOn) {
+        if (m_delimiter.matches) {
+            const std::size_t length = m_delimiter.units.size();
+            for (std::size_t hit; (hit = findDelimiter(line, pos, m_delimiter)) < line.size();
+                 pos = hit + length) {
+                m_writer.piece(line.substr(pos, hit - pos));
+                m_writer.nextField();
+            }
+            if (lineGoesOn && length > 1) {
+                const std::size_t keep = std::min(length - 1, line.size() - pos);
+                m_writer.piece(line.substr(pos, line.size() - pos - keep));
+                return line.size() - keep;
+            }
+        }
+        m_writer.piece(line.substr(pos));
+        return line.size();
+    }
+
+    const Delimiter<Unit>& m_delimiter;
+    Writer& m_writer;
+    bool m_pendingCr = false;
+    bool m_inLine = false;
+};
+
+// Units in memory taken with malloc, so that growing a large buffer can remap its pages rather
+// than copy them, and pages never touched are never resident.
+template <typename Unit> class UnitBuffer {
+public:
+    explicit UnitBuffer(std::size_t capacity) { reserve(capacity); }
+    ~UnitBuffer() { std::free(m_data); }
+    UnitBuffer(UnitBuffer&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_capacity(std::exchange(other.m_capacity, 0)) {}
+    UnitBuffer& operator=(UnitBuffer&&) = delete;
+
+    Unit* data() noexcept { return m_data; }
+    std::size_t capacity() const noexcept { return m_capacity; }
+
+    void reserve(std::size_t capacity) {
+        if (capacity <= m_capacity)
+            return;
+        void* grown = std::realloc(m_data, capacity * sizeof(Unit));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<Unit*>(grown);
+        m_capacity = capacity;
+    }
+
+private:
+    Unit* m_data = nullptr;
+    std::size_t m_capacity = 0;
+};
+
+template <typename Unit>
+std::size_t readUnits(DecodingReader& reader, Unit* out, std::size_t capacity, int& step) {
+    const int current = std::exchange(step, kRead);
+    const std::size_t n = reader.read(out, capacity);
+    step = current;
+    return n;
 }
 
-template <typename Sink>
-void transformAny(const TextLines& lines, QStringView delimiter, Sink& sink, int& step) {
+template <typename Unit>
+void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, BufferedWriter& out, int& step,
+                  std::size_t chunk) {
+    using View = std::basic_string_view<Unit>;
+    chunk = std::max<std::size_t>(chunk, 4);
+    LayoutWriter<Unit> writer(out, delimiter, step);
+    writer.begin();
+
+    // The header line, held whole however long it is.
+    UnitBuffer<Unit> header(chunk);
+    std::size_t end = 0;
+    std::size_t lineEnd = 0;
+    bool atEnd = false;
+    for (;;) {
+        lineEnd = FindUnit(View(header.data(), end), lineEnd, Unit('\n'), Unit('\r'));
+        if (lineEnd < end || atEnd)
+            break;
+        if (header.capacity() - end < chunk)
+            header.reserve(std::max(header.capacity() * 2, end + chunk));
+        const std::size_t n = readUnits(reader, header.data() + end, header.capacity() - end, step);
+        atEnd = n == 0;
+        end += n;
+    }
+    bool pendingCr = false;
+    std::size_t pos = lineEnd;
+    if (pos < end) {
+        if (header.data()[pos] == Unit('\r') && pos + 1 == end)
+            pendingCr = !atEnd, ++pos;
+        else
+            pos += header.data()[pos] == Unit('\r') && header.data()[pos + 1] == Unit('\n') ? 2 : 1;
+    }
+
+    // What follows the header moves to a buffer of its own; the header stays where it is.
+    end -= pos;
+    UnitBuffer<Unit> buffer(std::max(chunk, end));
+    std::size_t begin = 0;
+    std::copy_n(header.data() + pos, end, buffer.data());
+    writer.setHeader(View(header.data(), lineEnd));
+
+    Splitter<Unit, LayoutWriter<Unit>> splitter(delimiter, writer, pendingCr);
+    for (;;) {
+        begin += splitter.feed(View(buffer.data() + begin, end - begin), atEnd);
+        if (atEnd)
+            break;
+        // Left over: at most the start of a delimiter.
+        std::copy(buffer.data() + begin, buffer.data() + end, buffer.data());
+        end -= begin;
+        begin = 0;
+        buffer.reserve(end + chunk);
+        const std::size_t n = readUnits(reader, buffer.data() + end, chunk, step);
+        atEnd = n == 0;
+        end += n;
+    }
+    writer.end();
+}
+
+template <typename Unit>
+void layoutOfText(std::basic_string_view<Unit> text, const Delimiter<Unit>& delimiter, BufferedWriter& out,
+                  int& step) {
+    LayoutWriter<Unit> writer(out, delimiter, step);
+    writer.begin();
+    const std::size_t lineEnd = FindUnit(text, 0, Unit('\n'), Unit('\r'));
+    std::size_t pos = lineEnd;
+    if (pos < text.size())
+        pos += text[pos] == Unit('\r') && pos + 1 < text.size() && text[pos + 1] == Unit('\n') ? 2 : 1;
+    writer.setHeader(text.substr(0, lineEnd));
+    Splitter<Unit, LayoutWriter<Unit>> splitter(delimiter, writer, false);
+    splitter.feed(text.substr(pos), true);
+    writer.end();
+}
+
+void writeMark(BufferedWriter& out, TextEncoding encoding) {
+    out.write(OutputByteOrderMark(encoding));
+}
+
+void layoutOfLines(const TextLines& lines, QStringView delimiter, BufferedWriter& out, int& step) {
+    step = kOpenBrace;
+    writeMark(out, lines.encoding());
     if (lines.encoding() == TextEncoding::Utf16)
-        transform<char16_t>(lines, delimiterFor16(delimiter), sink, step);
+        layoutOfText(lines.utf16(), delimiterFor16(delimiter), out, step);
     else
-        transform<char>(lines, delimiterFor(delimiter, lines.encoding()), sink, step);
+        layoutOfText(lines.bytes(), delimiterFor(delimiter, lines.encoding()), out, step);
 }
 
 } // namespace
 
-void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination,
-                        int& step) {
+void ConvertTextToJson(DecodingReader& reader, QStringView delimiter, BufferedWriter& out, int& step) {
     step = kOpenBrace;
-    OutputFile file(destination, OutputFile::Mode::Replace);
-    const QByteArrayView mark = OutputByteOrderMark(lines.encoding());
-    file.write(mark.data(), std::size_t(mark.size()));
-    FileSink sink(file);
-    transformAny(lines, delimiter, sink, step);
-    file.close();
+    writeMark(out, reader.encoding());
+    const std::size_t chunk = DecodingReader::kDefaultBufferSize;
+    if (reader.encoding() == TextEncoding::Utf16)
+        streamLayout(reader, delimiterFor16(delimiter), out, step, chunk / 2);
+    else
+        streamLayout(reader, delimiterFor(delimiter, reader.encoding()), out, step, chunk);
+}
+
+QByteArray ConvertBytesToJson(QByteArrayView file, QStringView delimiter, std::size_t bufferSize) {
+    QByteArray bytes;
+    {
+        MemorySource source(file);
+        DecodingReader reader(source, bufferSize);
+        ByteArrayWriter out(bytes);
+        int step = 0;
+        writeMark(out, reader.encoding());
+        if (reader.encoding() == TextEncoding::Utf16)
+            streamLayout(reader, delimiterFor16(delimiter), out, step, bufferSize);
+        else
+            streamLayout(reader, delimiterFor(delimiter, reader.encoding()), out, step, bufferSize);
+    }
+    return bytes;
 }
 
 QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter) {
-    QByteArray out(OutputByteOrderMark(lines.encoding()).toByteArray());
-    BytesSink sink(out);
-    int step = 0;
-    transformAny(lines, delimiter, sink, step);
-    return out;
+    QByteArray bytes;
+    {
+        ByteArrayWriter out(bytes);
+        int step = 0;
+        layoutOfLines(lines, delimiter, out, step);
+    }
+    return bytes;
+}
+
+void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination,
+                        int& step) {
+    step = kOpenBrace;
+    ResultFile file(destination);
+    layoutOfLines(lines, delimiter, file, step);
+    file.commit();
 }
 
 } // namespace tessaline

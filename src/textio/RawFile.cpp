@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,23 +12,22 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define TESSALINE_OPEN(path, flags, perm)                                                                    \
-    ::_wopen(reinterpret_cast<const wchar_t*>((path).utf16()), (flags) | _O_BINARY, (perm))
 #define TESSALINE_READ ::_read
 #define TESSALINE_WRITE ::_write
 #define TESSALINE_CLOSE ::_close
 #define TESSALINE_FSTAT ::_fstat64
 using StatBuffer = struct _stat64;
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
 #else
+#include <QFile>
 #include <unistd.h>
-#define TESSALINE_OPEN(path, flags, perm)                                                                    \
-    ::open(QFile::encodeName(path).constData(), (flags) | O_CLOEXEC, (perm))
 #define TESSALINE_READ ::read
 #define TESSALINE_WRITE ::write
 #define TESSALINE_CLOSE ::close
 #define TESSALINE_FSTAT ::fstat
 using StatBuffer = struct stat;
-#include <QFile>
 #endif
 
 namespace tessaline {
@@ -36,80 +36,166 @@ void ThrowSystemFailure(int err) {
     throw Failure(QString::fromLocal8Bit(std::strerror(err)));
 }
 
+int OpenPath(const QString& path, int flags, int permissions) {
+#ifdef _WIN32
+    return ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags | _O_BINARY, permissions);
+#else
+    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, permissions);
+#endif
+}
+
 namespace {
 
-class ReadHandle {
-public:
-    explicit ReadHandle(const QString& path) {
-        // An empty name would otherwise be an error of the open call's own making.
-        if (path.isEmpty())
-            ThrowSystemFailure(ENOENT);
-        m_fd = TESSALINE_OPEN(path, O_RDONLY, 0);
-        if (m_fd < 0)
+// What to call a file that is not a regular one, in the words of `ls -l` and file(1).
+QString kindOfFile(unsigned mode) {
+#ifdef _WIN32
+    Q_UNUSED(mode);
+    return QStringLiteral("Not a regular file");
+#else
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Is a named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("Is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Not a regular file");
+#endif
+}
+
+std::size_t readSome(int fd, char* data, std::size_t size) {
+    for (;;) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+        const auto n = TESSALINE_READ(fd, data, chunk);
+        if (n >= 0)
+            return std::size_t(n);
+        if (errno != EINTR)
             ThrowSystemFailure(errno);
     }
-    ~ReadHandle() { TESSALINE_CLOSE(m_fd); }
-    ReadHandle(const ReadHandle&) = delete;
-    ReadHandle& operator=(const ReadHandle&) = delete;
+}
 
-    qint64 size() const {
-        StatBuffer st{};
-        if (TESSALINE_FSTAT(m_fd, &st) != 0)
-            ThrowSystemFailure(errno);
-        return static_cast<qint64>(st.st_size);
+// Reads until `size` bytes are in or the source ends; returns the number read.
+std::size_t readFully(ByteSource& source, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t n = source.read(data + done, size - done);
+        if (n == 0)
+            break;
+        done += n;
     }
-
-    // Reads until `size` bytes are in or the file ends; returns the number read.
-    qint64 read(char* data, qint64 size) {
-        qint64 done = 0;
-        while (done < size) {
-            const auto chunk = static_cast<unsigned>(std::min<qint64>(size - done, 1 << 30));
-            const auto n = TESSALINE_READ(m_fd, data + done, chunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowSystemFailure(errno);
-            }
-            if (n == 0)
-                break;
-            done += n;
-        }
-        return done;
-    }
-
-private:
-    int m_fd = -1;
-};
+    return done;
+}
 
 } // namespace
 
+InputFile::InputFile(const QString& path) {
+    // An empty name would otherwise be an error of the open call's own making.
+    if (path.isEmpty())
+        ThrowSystemFailure(ENOENT);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    m_fd = OpenPath(path, O_RDONLY | O_NONBLOCK, 0);
+    if (m_fd < 0)
+        ThrowSystemFailure(errno);
+    StatBuffer st{};
+    if (TESSALINE_FSTAT(m_fd, &st) != 0) {
+        const int err = errno;
+        TESSALINE_CLOSE(m_fd);
+        ThrowSystemFailure(err);
+    }
+#ifdef S_ISDIR
+    if (S_ISDIR(st.st_mode)) {
+        TESSALINE_CLOSE(m_fd);
+        ThrowSystemFailure(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        TESSALINE_CLOSE(m_fd);
+        throw Failure(kindOfFile(unsigned(st.st_mode)));
+    }
+#endif
+#ifndef _WIN32
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+    m_size = static_cast<qint64>(st.st_size);
+}
+
+InputFile::~InputFile() {
+    TESSALINE_CLOSE(m_fd);
+}
+
+std::size_t InputFile::read(char* data, std::size_t size) {
+    return readSome(m_fd, data, size);
+}
+
+std::size_t DescriptorSource::read(char* data, std::size_t size) {
+    return readSome(m_fd, data, size);
+}
+
+std::size_t MemorySource::read(char* data, std::size_t size) {
+    const auto n = std::min({size, m_chunk, std::size_t(m_bytes.size() - m_at)});
+    if (n > 0)
+        std::memcpy(data, m_bytes.data() + m_at, n);
+    m_at += qsizetype(n);
+    return n;
+}
+
 QByteArray ReadWholeFile(const QString& path) {
-    ReadHandle file(path);
-    QByteArray bytes;
-    qint64 expected = file.size();
-    bytes.resize(expected);
-    qint64 got = file.read(bytes.data(), expected);
-    bytes.resize(got);
-    // The file may have grown since its size was taken, or report no size (a pipe): read on.
+    InputFile file(path);
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.resize(qsizetype(readFully(file, bytes.data(), std::size_t(bytes.size()))));
+    // The file may have grown since its size was taken: read on.
     char chunk[65536];
-    for (qint64 n; (n = file.read(chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, n);
+    for (std::size_t n; (n = file.read(chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, qsizetype(n));
     return bytes;
 }
 
 QByteArray ReadFileHead(const QString& path, int count, qint64& fileSize) {
-    ReadHandle file(path);
+    InputFile file(path);
     fileSize = file.size();
     QByteArray head(count, '\0');
-    head.resize(file.read(head.data(), count));
+    head.resize(qsizetype(readFully(file, head.data(), std::size_t(count))));
     return head;
+}
+
+void WriteAllToDescriptor(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+        const auto n = TESSALINE_WRITE(fd, data, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemFailure(errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+BufferedWriter::BufferedWriter() : m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
+void BufferedWriter::flush() {
+    const std::size_t used = std::exchange(m_used, 0);
+    if (used > 0) {
+        m_sent += qint64(used);
+        sendBytes(m_buffer.get(), used);
+    }
+}
+
+void BufferedWriter::flushAndWrite(const char* data, std::size_t size) {
+    flush();
+    if (size >= kBufferSize) {
+        m_sent += qint64(size);
+        sendBytes(data, size);
+    } else {
+        std::memcpy(m_buffer.get(), data, size);
+        m_used = size;
+    }
 }
 
 OutputFile::OutputFile(const QString& path, Mode mode) {
     if (path.isEmpty())
         ThrowSystemFailure(ENOENT);
     const int flags = O_WRONLY | O_CREAT | (mode == Mode::Replace ? O_TRUNC : O_APPEND);
-    m_fd = TESSALINE_OPEN(path, flags, 0666);
+    m_fd = OpenPath(path, flags, 0666);
     if (m_fd < 0)
         ThrowSystemFailure(errno);
     if (mode == Mode::Append) {
@@ -117,7 +203,6 @@ OutputFile::OutputFile(const QString& path, Mode mode) {
         if (TESSALINE_FSTAT(m_fd, &st) == 0)
             m_initialSize = static_cast<qint64>(st.st_size);
     }
-    m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 OutputFile::~OutputFile() {
@@ -131,45 +216,28 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::flush() {
-    // The buffer is dropped also when the write fails, so it is not tried again on destruction.
-    const std::size_t used = std::exchange(m_used, 0);
-    if (used > 0)
-        writeAll(m_buffer.get(), used);
-}
-
 void OutputFile::close() {
     if (m_fd < 0)
         return;
     flush();
-    const int fd = m_fd;
-    m_fd = -1;
+    const int fd = std::exchange(m_fd, -1);
     if (TESSALINE_CLOSE(fd) != 0)
         ThrowSystemFailure(errno);
 }
 
-void OutputFile::flushAndWrite(const char* data, std::size_t size) {
-    flush();
-    if (size >= kBufferSize) {
-        writeAll(data, size);
-    } else {
-        std::memcpy(m_buffer.get(), data, size);
-        m_used = size;
+void OutputFile::sendBytes(const char* data, std::size_t size) {
+    WriteAllToDescriptor(m_fd, data, size);
+}
+
+DescriptorWriter::~DescriptorWriter() {
+    try {
+        flush();
+    } catch (const Failure&) {
     }
 }
 
-void OutputFile::writeAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        const auto n = TESSALINE_WRITE(m_fd, data, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemFailure(errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+void DescriptorWriter::sendBytes(const char* data, std::size_t size) {
+    WriteAllToDescriptor(m_fd, data, size);
 }
 
 } // namespace tessaline

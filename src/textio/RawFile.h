@@ -1,35 +1,82 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 namespace tessaline {
 
-// Whole-file and buffered file access with the platform's own failure descriptions. Every
-// function here throws Failure when the file system refuses.
+// File access with the platform's own failure descriptions. Every function here throws Failure
+// when the file system refuses. Inputs are read only when they are regular files (links
+// followed): a pipe, a device or a socket fails at once instead of blocking or never ending.
 
-// The whole content of the file at `path`, opened for reading only.
+// The whole content of the regular file at `path`.
 QByteArray ReadWholeFile(const QString& path);
 
-// Up to `count` bytes from the start of the file, and the file's length in bytes.
+// Up to `count` bytes from the start of the regular file at `path`, and its length in bytes.
 QByteArray ReadFileHead(const QString& path, int count, qint64& fileSize);
 
-// One output file, written through a buffer. The file is opened by the constructor (replaced or
-// appended to), and what has been written is in the file after flush() and after close().
-class OutputFile {
+// Where the bytes of one input come from, a chunk at a time.
+class ByteSource {
 public:
-    enum class Mode { Replace, Append };
+    virtual ~ByteSource() = default;
+    // Reads up to `size` bytes into `data`; returns how many, 0 only at the end. Throws Failure.
+    virtual std::size_t read(char* data, std::size_t size) = 0;
+};
 
-    OutputFile(const QString& path, Mode mode);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+// A regular file opened for reading. The open itself never blocks, whatever the path names.
+class InputFile final : public ByteSource {
+public:
+    explicit InputFile(const QString& path);
+    ~InputFile() override;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
-    // Length of the file when it was opened (0 for a new or replaced file).
-    qint64 initialSize() const noexcept { return m_initialSize; }
+    qint64 size() const noexcept { return m_size; }
+    std::size_t read(char* data, std::size_t size) override;
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// An open descriptor that this object does not own, such as standard input: any kind of file.
+class DescriptorSource final : public ByteSource {
+public:
+    explicit DescriptorSource(int fd) : m_fd(fd) {}
+    std::size_t read(char* data, std::size_t size) override;
+
+private:
+    int m_fd;
+};
+
+// Bytes in memory, handed out at most `chunk` bytes per read (so tests can cut them anywhere).
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(QByteArrayView bytes, std::size_t chunk = ~std::size_t{0})
+        : m_bytes(bytes), m_chunk(chunk == 0 ? 1 : chunk) {}
+    std::size_t read(char* data, std::size_t size) override;
+
+private:
+    QByteArrayView m_bytes;
+    std::size_t m_chunk;
+    qsizetype m_at = 0;
+};
+
+// Output through a buffer of fixed size: write() copies, and a full buffer goes to sendBytes().
+// What a subclass does with the bytes (a file, standard output, memory) is its own business.
+class BufferedWriter {
+public:
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+    BufferedWriter();
+    virtual ~BufferedWriter() = default;
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
 
     void write(const char* data, std::size_t size) {
         if (size > kBufferSize - m_used) {
@@ -49,19 +96,77 @@ public:
             std::memcpy(to, data, size);
         }
     }
+    void write(QByteArrayView bytes) { write(bytes.data(), std::size_t(bytes.size())); }
+
+    // Hands the buffered bytes on. The buffer is emptied also when that fails.
     void flush();
-    void close();
+
+    // Bytes given to write() so far.
+    qint64 written() const noexcept { return m_sent + qint64(m_used); }
+
+protected:
+    // Takes `size` bytes for good, or throws Failure.
+    virtual void sendBytes(const char* data, std::size_t size) = 0;
 
 private:
     void flushAndWrite(const char* data, std::size_t size);
-    void writeAll(const char* data, std::size_t size);
 
-    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-    int m_fd = -1;
-    qint64 m_initialSize = 0;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
+    qint64 m_sent = 0;
 };
+
+// Writes everything to `fd`, retrying after interruptions. Throws Failure.
+void WriteAllToDescriptor(int fd, const char* data, std::size_t size);
+
+// An output file written in place: opened by the constructor (replaced or appended to), and what
+// has been written is in the file after flush() and after close().
+class OutputFile final : public BufferedWriter {
+public:
+    enum class Mode { Replace, Append };
+
+    OutputFile(const QString& path, Mode mode);
+    ~OutputFile() override;
+
+    // Length of the file when it was opened (0 for a new or replaced file).
+    qint64 initialSize() const noexcept { return m_initialSize; }
+    void close();
+
+protected:
+    void sendBytes(const char* data, std::size_t size) override;
+
+private:
+    int m_fd = -1;
+    qint64 m_initialSize = 0;
+};
+
+// Output to a descriptor that this object does not own, such as standard output.
+class DescriptorWriter final : public BufferedWriter {
+public:
+    explicit DescriptorWriter(int fd) : m_fd(fd) {}
+    ~DescriptorWriter() override;
+
+protected:
+    void sendBytes(const char* data, std::size_t size) override;
+
+private:
+    int m_fd;
+};
+
+// Output collected in memory.
+class ByteArrayWriter final : public BufferedWriter {
+public:
+    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
+    ~ByteArrayWriter() override { flush(); }
+
+protected:
+    void sendBytes(const char* data, std::size_t size) override { m_out.append(data, qsizetype(size)); }
+
+private:
+    QByteArray& m_out;
+};
+
+// Opens `path` with the platform's open() and `flags`; returns the descriptor or -1 with errno.
+int OpenPath(const QString& path, int flags, int permissions);
 
 } // namespace tessaline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextDecoder.h"
 #include "TextLines.h"
 
 #include <QByteArrayView>
@@ -15,19 +16,16 @@ struct EncodingFlags {
     bool Utf8Flag = false;
 };
 
-// The encodings that a mark at the start of a file names.
-enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
-
-// Looks at the first bytes (`head`, at most four) of a file of `fileSize` bytes.
-ByteOrderMark DetectByteOrderMark(QByteArrayView head, qint64 fileSize);
-int ByteOrderMarkLength(ByteOrderMark mark);
+// Sets both flags for a text that begins with `mark`.
+void SetEncodingFlags(ByteOrderMark mark, EncodingFlags& flags);
 
 // Reads the file's first bytes; sets flags.Utf8Flag and returns what UnicodeFlag should be.
 // Throws Failure when the file cannot be opened or read; then Utf8Flag is false.
 bool DetectByteOrderMark(const QString& path, EncodingFlags& flags);
 
-// Reads the file at `path` into lines, decoding it as its mark says, and sets both flags. Throws
-// Failure when the file cannot be read; then Utf8Flag is false and UnicodeFlag is unchanged.
+// Reads the whole file at `path` into lines, decoding it as its mark says (TextDecoder.h), and
+// sets both flags. Throws Failure when the file cannot be read; then Utf8Flag is false and
+// UnicodeFlag is unchanged. For small files and tests: a conversion streams its input instead.
 TextLines ReadTextLines(const QString& path, EncodingFlags& flags);
 
 // The decoding half of ReadTextLines, on a file's bytes (a mark included).

@@ -55,7 +55,8 @@ protected:
         RecordingReporter reporter;
         ReportingProcedure proc(reporter, QStringLiteral("expected "));
         EncodingFlags flags;
-        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder}, delimiter);
+        RunLedger ledger;
+        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder}, delimiter, ledger);
         EXPECT_TRUE(reporter.reports.empty());
         return TempDir::read(
             QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".json")));

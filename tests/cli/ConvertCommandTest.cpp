@@ -117,15 +117,20 @@ TEST(ConvertCommand, AFolderConvertsTheCsvFilesOfItsTree) {
 }
 
 TEST(ConvertCommand, AFolderConvertsInTheOrderOfTheFolderScan) {
-    // Four inputs of one name write one output in turn: the last one converted stays. Level by
-    // level the folders come as T, B, C, D; depth first D would come before C.
+    // Four inputs of one name have one destination: the first one converted writes it, and the
+    // others are refused in turn. Level by level the folders come as T, B, C, D; depth first D
+    // would come before C.
     TempDir dir;
     for (const char* folder : {"T", "T/B", "T/C", "T/B/D"})
         dir.write(QStringLiteral("%1/x.csv").arg(folder), "k\n" + QByteArray(folder).right(1));
     QDir(dir.path()).mkdir("out");
     const CommandResult run = RunCommand({"-q", "-o", dir.path("out"), dir.path("T")});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(TempDir::read(dir.path("out/x.json")), OneRecord("D"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(TempDir::read(dir.path("out/x.json")), OneRecord("T"));
+    QStringList refused;
+    for (const QString& line : QString::fromLocal8Bit(run.err).split(u'\n', Qt::SkipEmptyParts))
+        refused << line.section(u':', 1, 1).trimmed();
+    EXPECT_EQ(refused, QStringList({dir.path("T/B/x.csv"), dir.path("T/C/x.csv"), dir.path("T/B/D/x.csv")}));
 }
 
 TEST(ConvertCommand, AFailedFolderScanIsPrintedAndTheRestConverted) {

@@ -44,12 +44,13 @@ TEST(DestinationPath, PosixForm) {
 class ConvertFileTest : public testing::Test {
 protected:
     void convert(const QString& input, const OutputChoice& choice) {
-        ConvertFile(proc, flags, input, choice, u",", u'/');
+        ConvertFile(proc, flags, input, choice, u",", ledger, u'/');
     }
     TempDir dir;
     test::RecordingReporter reporter;
     ReportingProcedure proc{reporter, QStringLiteral("in test ")};
     EncodingFlags flags;
+    RunLedger ledger;
 };
 
 TEST_F(ConvertFileTest, WritesIntoTheFolderOrBesideTheInput) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "RawFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tessaline {
+
+// The system calls through which a result reaches the disk, so that tests can make them fail.
+class ResultFileCalls {
+public:
+    virtual ~ResultFileCalls() = default;
+    // As write(2): the number of bytes written, or -1 with errno set.
+    virtual long write(int fd, const char* data, std::size_t size);
+    // As rename(2): 0, or -1 with errno set.
+    virtual int rename(const QByteArray& from, const QByteArray& to);
+};
+
+ResultFileCalls& SystemResultFileCalls();
+
+// One result file, which replaces its destination whole or not at all.
+//
+// The bytes go to a new temporary file in the destination's folder, which commit() renames over
+// the destination; until then the destination keeps what it held. Destroyed without commit() (a
+// failure, an exception), the temporary file is removed. An existing destination keeps its
+// permission bits; one that the user may not write fails with "Permission denied"; a symbolic
+// link as destination is itself replaced, never the file it points to. Where the folder refuses
+// new files but the destination exists and may be written, the destination is written in place
+// instead, as the only way left to deliver the result.
+//
+// Every failure throws Failure with the platform's description.
+class ResultFile final : public BufferedWriter {
+public:
+    explicit ResultFile(const QString& destination, ResultFileCalls& calls = SystemResultFileCalls());
+    ~ResultFile() override;
+
+    // Writes what is buffered, closes the file and puts it in place.
+    void commit();
+
+    const QString& destination() const noexcept { return m_destination; }
+
+protected:
+    void sendBytes(const char* data, std::size_t size) override;
+
+private:
+    void discard() noexcept;
+
+    ResultFileCalls& m_calls;
+    QString m_destination;
+    QByteArray m_temporary; // empty when writing in place
+    int m_fd = -1;
+    int m_slot = -1;
+    bool m_committed = false;
+};
+
+// Removes the temporary files of results still being written. Safe to call from a signal handler
+// and just before the process ends abruptly, so that an interrupted run leaves no trace.
+void RemovePendingResultFiles() noexcept;
+
+} // namespace tessaline

@@ -1,0 +1,253 @@
+#include "TextDecoder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace tessaline {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char kReplacementUtf8[3] = {'\xEF', '\xBF', '\xBD'};
+
+bool startsWith(QByteArrayView head, std::initializer_list<unsigned char> mark) {
+    if (head.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (unsigned char byte : mark) {
+        if (static_cast<unsigned char>(head[i++]) != byte)
+            return false;
+    }
+    return true;
+}
+
+// How many continuation bytes follow `lead`, and the range of the first of them, as the table of
+// well-formed UTF-8 sequences gives them; 0 for a byte that cannot start a sequence.
+struct Utf8Lead {
+    int follow = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+Utf8Lead utf8Lead(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {1};
+    if (lead == 0xE0)
+        return {2, 0xA0};
+    if (lead == 0xED)
+        return {2, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return {2};
+    if (lead == 0xF0)
+        return {3, 0x90};
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return {3};
+    if (lead == 0xF4)
+        return {3, 0x80, 0x8F};
+    return {};
+}
+
+} // namespace
+
+ByteOrderMark DetectByteOrderMark(QByteArrayView head, qint64 fileSize) {
+    head = head.first(std::min<qsizetype>(head.size(), std::min<qint64>(fileSize, 4)));
+    if (startsWith(head, {0xFF, 0xFE, 0x00, 0x00}))
+        return ByteOrderMark::Utf32LE;
+    if (startsWith(head, {0x00, 0x00, 0xFE, 0xFF}))
+        return ByteOrderMark::Utf32BE;
+    if (startsWith(head, {0xEF, 0xBB, 0xBF}))
+        return ByteOrderMark::Utf8;
+    if (startsWith(head, {0xFF, 0xFE}))
+        return ByteOrderMark::Utf16LE;
+    if (startsWith(head, {0xFE, 0xFF}))
+        return ByteOrderMark::Utf16BE;
+    return ByteOrderMark::None;
+}
+
+int ByteOrderMarkLength(ByteOrderMark mark) {
+    switch (mark) {
+    case ByteOrderMark::None:
+        return 0;
+    case ByteOrderMark::Utf8:
+        return 3;
+    case ByteOrderMark::Utf16LE:
+    case ByteOrderMark::Utf16BE:
+        return 2;
+    case ByteOrderMark::Utf32LE:
+    case ByteOrderMark::Utf32BE:
+        return 4;
+    }
+    return 0;
+}
+
+TextEncoding EncodingOfMark(ByteOrderMark mark) {
+    switch (mark) {
+    case ByteOrderMark::None:
+        return TextEncoding::Ansi;
+    case ByteOrderMark::Utf8:
+        return TextEncoding::Utf8;
+    default:
+        return TextEncoding::Utf16;
+    }
+}
+
+DecodingReader::DecodingReader(ByteSource& source, std::size_t bufferSize)
+    : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
+      m_raw(std::max<std::size_t>(m_chunk, 8)) {
+    readMark(ByteOrderMark::None, true);
+}
+
+DecodingReader::DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize)
+    : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
+      m_raw(std::max<std::size_t>(m_chunk, 8)) {
+    readMark(mark, false);
+}
+
+void DecodingReader::readMark(ByteOrderMark forced, bool detect) {
+    while (m_end < 4 && refill()) {
+    }
+    const QByteArrayView head(m_raw.data(), qsizetype(m_end));
+    const ByteOrderMark found = DetectByteOrderMark(head, head.size());
+    m_mark = detect ? found : forced;
+    if (found == m_mark)
+        m_begin = std::size_t(ByteOrderMarkLength(m_mark));
+}
+
+// Moves what is left to the front and reads at most one chunk behind it; false at the end.
+bool DecodingReader::refill() {
+    if (m_atEnd)
+        return false;
+    if (m_begin > 0) {
+        std::memmove(m_raw.data(), m_raw.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    const std::size_t room = std::min(m_chunk, m_raw.size() - m_end);
+    const std::size_t n = m_source.read(m_raw.data() + m_end, room);
+    m_end += n;
+    m_atEnd = n == 0;
+    return n > 0;
+}
+
+std::size_t DecodingReader::read(char* out, std::size_t capacity) {
+    for (;;) {
+        const std::size_t n =
+            m_mark == ByteOrderMark::Utf8 ? decodeUtf8(out, capacity) : decodeBytes(out, capacity);
+        if (n > 0 || (m_atEnd && m_begin == m_end))
+            return n;
+        refill();
+    }
+}
+
+std::size_t DecodingReader::read(char16_t* out, std::size_t capacity) {
+    for (;;) {
+        const bool wide = m_mark == ByteOrderMark::Utf32LE || m_mark == ByteOrderMark::Utf32BE;
+        const std::size_t n = wide ? decodeUtf32(out, capacity) : decodeUtf16(out, capacity);
+        if (n > 0 || (m_atEnd && m_begin == m_end))
+            return n;
+        refill();
+    }
+}
+
+std::size_t DecodingReader::decodeBytes(char* out, std::size_t capacity) {
+    const std::size_t n = std::min(capacity, m_end - m_begin);
+    std::memcpy(out, m_raw.data() + m_begin, n);
+    m_begin += n;
+    return n;
+}
+
+std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
+    const auto* p = reinterpret_cast<const unsigned char*>(m_raw.data()) + m_begin;
+    const auto* const end = reinterpret_cast<const unsigned char*>(m_raw.data()) + m_end;
+    char* o = out;
+    char* const oEnd = out + capacity;
+    while (p < end && oEnd - o >= 4) {
+        if (*p < 0x80) {
+            // A run of ASCII, eight bytes at a time.
+            const std::size_t room = std::min<std::size_t>(std::size_t(end - p), std::size_t(oEnd - o));
+            std::size_t n = 0;
+            for (std::uint64_t word; n + 8 <= room; n += 8) {
+                std::memcpy(&word, p + n, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+            }
+            while (n < room && p[n] < 0x80)
+                ++n;
+            std::memcpy(o, p, n);
+            o += n;
+            p += n;
+            continue;
+        }
+        const Utf8Lead lead = utf8Lead(*p);
+        int valid = 1; // bytes of the sequence that fit the table so far
+        bool cut = false;
+        for (; valid <= lead.follow; ++valid) {
+            if (p + valid >= end) {
+                cut = true;
+                break;
+            }
+            const unsigned char c = p[valid];
+            const unsigned char low = valid == 1 ? lead.low : 0x80;
+            const unsigned char high = valid == 1 ? lead.high : 0xBF;
+            if (c < low || c > high)
+                break;
+        }
+        if (lead.follow > 0 && valid == lead.follow + 1) {
+            std::memcpy(o, p, std::size_t(valid));
+            o += valid;
+            p += valid;
+            continue;
+        }
+        if (cut && !m_atEnd)
+            break; // the rest of this character comes with the next chunk
+        std::memcpy(o, kReplacementUtf8, 3);
+        o += 3;
+        p += valid;
+    }
+    m_begin = std::size_t(reinterpret_cast<const char*>(p) - m_raw.data());
+    return std::size_t(o - out);
+}
+
+std::size_t DecodingReader::decodeUtf16(char16_t* out, std::size_t capacity) {
+    const bool big = m_mark == ByteOrderMark::Utf16BE;
+    const std::size_t units = std::min(capacity, (m_end - m_begin) / 2);
+    const char* p = m_raw.data() + m_begin;
+    for (std::size_t i = 0; i < units; ++i, p += 2)
+        out[i] = big ? qFromBigEndian<char16_t>(p) : qFromLittleEndian<char16_t>(p);
+    m_begin += units * 2;
+    if (units == 0 && m_atEnd && m_end - m_begin == 1 && capacity > 0) {
+        // Half a code unit at the end.
+        m_begin = m_end;
+        out[0] = kReplacement;
+        return 1;
+    }
+    return units;
+}
+
+std::size_t DecodingReader::decodeUtf32(char16_t* out, std::size_t capacity) {
+    const bool big = m_mark == ByteOrderMark::Utf32BE;
+    std::size_t n = 0;
+    while (m_end - m_begin >= 4 && capacity - n >= 2) {
+        const char* p = m_raw.data() + m_begin;
+        const char32_t value = big ? qFromBigEndian<char32_t>(p) : qFromLittleEndian<char32_t>(p);
+        m_begin += 4;
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            out[n++] = kReplacement;
+        } else if (value >= 0x10000) {
+            out[n++] = char16_t(0xD800 + ((value - 0x10000) >> 10));
+            out[n++] = char16_t(0xDC00 + ((value - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = char16_t(value);
+        }
+    }
+    if (n == 0 && m_atEnd && m_end > m_begin && m_end - m_begin < 4 && capacity > 0) {
+        // One to three bytes of a value at the end.
+        m_begin = m_end;
+        out[n++] = kReplacement;
+    }
+    return n;
+}
+
+} // namespace tessaline

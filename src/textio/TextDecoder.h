@@ -1,0 +1,68 @@
+#pragma once
+
+#include "RawFile.h"
+#include "TextLines.h"
+
+#include <QByteArrayView>
+
+#include <cstddef>
+#include <vector>
+
+namespace tessaline {
+
+// The encodings that a mark at the start of a file names.
+enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+// Looks at the first bytes (`head`, at most four) of a file of `fileSize` bytes.
+ByteOrderMark DetectByteOrderMark(QByteArrayView head, qint64 fileSize);
+int ByteOrderMarkLength(ByteOrderMark mark);
+TextEncoding EncodingOfMark(ByteOrderMark mark);
+
+// Reads and decodes one input a buffer at a time, so that memory does not grow with the input.
+//
+// The constructor reads the first bytes for the mark, which decides the encoding of the units
+// that read() gives: the bytes themselves without a mark (the 8-bit code page), well-formed UTF-8
+// bytes after a UTF-8 mark, native UTF-16 code units after a UTF-16 or UTF-32 mark. The mark is
+// not part of the text; a second mark after it is. A character or a pair of code units cut by a
+// buffer boundary is decoded whole. Malformed input is replaced, never refused: each maximal
+// part of an ill-formed UTF-8 sequence, an odd byte at the end of UTF-16, and a UTF-32 value
+// above 10FFFF, a surrogate value or 1 to 3 bytes at the end become one U+FFFD. Lone UTF-16
+// surrogates pass through as they are.
+//
+// Failures of the source (Failure) pass to the caller.
+class DecodingReader {
+public:
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
+    explicit DecodingReader(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
+    // Reads the whole source as `mark` says, whatever its first bytes are; a mark of that kind at
+    // the start is skipped.
+    DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize = kDefaultBufferSize);
+
+    ByteOrderMark mark() const noexcept { return m_mark; }
+    TextEncoding encoding() const noexcept { return EncodingOfMark(m_mark); }
+
+    // Decodes into `out`, which has room for `capacity` units (at least 4); returns how many were
+    // written, 0 only at the end of the text. Use the char form for Ansi and Utf8 text and the
+    // char16_t form for Utf16 text.
+    std::size_t read(char* out, std::size_t capacity);
+    std::size_t read(char16_t* out, std::size_t capacity);
+
+private:
+    void readMark(ByteOrderMark forced, bool detect);
+    bool refill();
+    std::size_t decodeBytes(char* out, std::size_t capacity);
+    std::size_t decodeUtf8(char* out, std::size_t capacity);
+    std::size_t decodeUtf16(char16_t* out, std::size_t capacity);
+    std::size_t decodeUtf32(char16_t* out, std::size_t capacity);
+
+    ByteSource& m_source;
+    std::size_t m_chunk;
+    std::vector<char> m_raw;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_atEnd = false;
+    ByteOrderMark m_mark = ByteOrderMark::None;
+};
+
+} // namespace tessaline
