@@ -6,12 +6,19 @@
 
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tessaline {
 namespace {
@@ -104,11 +111,15 @@ template <typename Unit> struct Pieces {
     Text valueStart = widen("\"");
 };
 
-// Writes the layout from the events of the splitter. The keys are walked in the header text
-// itself as a row's fields go by, so a header of any size costs no more than its own text.
+// Writes the layout from the events of the splitter. For an ordinary header, the joint between
+// two members (the end of one, the key of the next) is built once per key, so a row is written
+// as: open, value 0, joint 1, value 1, …, close. A header with very many keys is not expanded
+// that way; its keys are walked in the header text itself as a row's fields go by, so a header of
+// any size costs no more than its own text.
 template <typename Unit> class LayoutWriter {
 public:
     using View = std::basic_string_view<Unit>;
+    using Text = std::basic_string<Unit>;
 
     LayoutWriter(BufferedWriter& out, const Delimiter<Unit>& delimiter, int& step)
         : m_out(out), m_delimiter(delimiter), m_step(step) {}
@@ -122,22 +133,34 @@ public:
         m_step = kSplitHeader;
         m_header = header;
         m_firstKeyEnd = m_delimiter.matches ? findDelimiter(header, 0, m_delimiter) : header.size();
+        if (header.size() <= kExpandedHeaderLimit)
+            expandJoints();
         m_step = kHeaderOnly;
     }
 
     void beginRow() {
         m_step = kObjectOpen;
-        put(m_out, View(m_pieces.openObject));
-        m_keyStart = 0;
-        m_keyEnd = m_firstKeyEnd;
-        m_hasKey = !m_header.empty();
-        startMember();
+        if (m_expanded) {
+            put(m_out, joint(0));
+            m_field = 0;
+        } else {
+            put(m_out, View(m_pieces.openObject));
+            m_keyStart = 0;
+            m_keyEnd = m_firstKeyEnd;
+            m_hasKey = !m_header.empty();
+            startMember();
+        }
         m_step = kMember;
     }
 
     void piece(View text) { put(m_out, text); }
 
     void nextField() {
+        if (m_expanded) {
+            m_field = std::min(m_field + 1, m_jointEnds.size() - 1);
+            put(m_out, joint(m_field));
+            return;
+        }
         put(m_out, View(m_pieces.joint));
         if (m_hasKey) {
             m_hasKey = m_keyEnd < m_header.size();
@@ -167,6 +190,41 @@ public:
     }
 
 private:
+    static constexpr std::size_t kExpandedHeaderLimit = std::size_t{1} << 16;
+
+    // Joint 0 opens an object and starts its first member; joint k ends member k - 1 and starts
+    // member k; the last one serves every member beyond the keys.
+    void expandJoints() {
+        std::vector<View> keys;
+        if (!m_header.empty()) {
+            for (std::size_t start = 0;;) {
+                const std::size_t end =
+                    m_delimiter.matches ? findDelimiter(m_header, start, m_delimiter) : m_header.size();
+                keys.push_back(m_header.substr(start, end - start));
+                if (end == m_header.size())
+                    break;
+                start = end + m_delimiter.units.size();
+            }
+        }
+        const auto memberStart = [&](std::size_t k) {
+            if (k >= keys.size())
+                return m_pieces.valueStart;
+            return m_pieces.keyStart + Text(keys[k]) + m_pieces.keyEnd;
+        };
+        m_joints = m_pieces.openObject + memberStart(0);
+        m_jointEnds.push_back(m_joints.size());
+        for (std::size_t k = 1; k <= std::max<std::size_t>(keys.size(), 1); ++k) {
+            m_joints += m_pieces.joint + memberStart(k);
+            m_jointEnds.push_back(m_joints.size());
+        }
+        m_expanded = true;
+    }
+
+    View joint(std::size_t k) const {
+        const std::size_t start = k == 0 ? 0 : m_jointEnds[k - 1];
+        return View(m_joints).substr(start, m_jointEnds[k] - start);
+    }
+
     void startMember() {
         if (m_hasKey) {
             put(m_out, View(m_pieces.keyStart));
@@ -182,10 +240,95 @@ private:
     int& m_step;
     const Pieces<Unit> m_pieces;
     View m_header;
+    // The expanded form.
+    bool m_expanded = false;
+    Text m_joints;
+    std::vector<std::size_t> m_jointEnds;
+    std::size_t m_field = 0;
+    // The walking form.
     std::size_t m_firstKeyEnd = 0;
     std::size_t m_keyStart = 0;
     std::size_t m_keyEnd = 0;
     bool m_hasKey = false;
+};
+
+// Finds the next unit that equals one of three, testing a block of units at once: 64 bytes or
+// 32 UTF-16 units per block with SSE2, whose bits are then taken one at a time.
+template <typename Unit> class UnitScanner {
+public:
+    using View = std::basic_string_view<Unit>;
+    static constexpr std::size_t kBlock = 64 / sizeof(Unit);
+
+    UnitScanner(Unit a, Unit b, Unit c) : m_units{a, b, c} {}
+
+    // Forgets the block it tested last, whose units may have changed since.
+    void reset() noexcept { m_text = nullptr; }
+
+    // The position of the next such unit in `text` at or after `pos`, or text.size().
+    std::size_t next(View text, std::size_t pos) {
+        for (;;) {
+            const std::size_t block = pos - pos % kBlock;
+            if (block >= text.size())
+                return text.size();
+            if (text.data() != m_text || block != m_block) {
+                m_text = text.data();
+                m_block = block;
+                m_mask = maskOf(text, block);
+            }
+            const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block));
+            if (left != 0)
+                return block + std::size_t(std::countr_zero(left));
+            pos = block + kBlock;
+        }
+    }
+
+private:
+    std::uint64_t maskOf(View text, std::size_t block) const {
+        const std::size_t n = std::min(kBlock, text.size() - block);
+        if (n < kBlock) {
+            std::uint64_t mask = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Unit u = text[block + i];
+                if (u == m_units[0] || u == m_units[1] || u == m_units[2])
+                    mask |= std::uint64_t{1} << i;
+            }
+            return mask;
+        }
+        const Unit* p = text.data() + block;
+#if defined(__SSE2__)
+        std::uint64_t mask = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + lane);
+            __m128i hit;
+            if constexpr (sizeof(Unit) == 1) {
+                hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[0]))),
+                                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[1])))),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[2]))));
+                mask |= std::uint64_t(unsigned(_mm_movemask_epi8(hit))) << (16 * lane);
+            } else {
+                hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[0]))),
+                                                _mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[1])))),
+                                   _mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[2]))));
+                // Two mask bits per unit: keep one.
+                const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128())));
+                mask |= std::uint64_t(bits & 0xFF) << (8 * lane);
+            }
+        }
+        return mask;
+#else
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            if (p[i] == m_units[0] || p[i] == m_units[1] || p[i] == m_units[2])
+                mask |= std::uint64_t{1} << i;
+        }
+        return mask;
+#endif
+    }
+
+    Unit m_units[3];
+    const Unit* m_text = nullptr;
+    std::size_t m_block = ~std::size_t{0};
+    std::uint64_t m_mask = 0;
 };
 
 // Cuts the data lines into fields as their units arrive, in chunks cut anywhere, and tells the
@@ -196,13 +339,17 @@ public:
     using View = std::basic_string_view<Unit>;
 
     Splitter(const Delimiter<Unit>& delimiter, Writer& writer, bool pendingCr)
-        : m_delimiter(delimiter), m_writer(writer), m_pendingCr(pendingCr) {}
+        : m_delimiter(delimiter), m_writer(writer), m_pendingCr(pendingCr),
+          m_single(!delimiter.matches || delimiter.units.size() == 1),
+          m_delimiterUnit(delimiter.matches ? delimiter.units[0] : Unit('\n')),
+          m_scanner(Unit('\n'), Unit('\r'), m_delimiterUnit) {}
 
     // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
     // delimiter that the next chunk completes; `atEnd` says that no chunk follows.
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
+        m_scanner.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
             if (data[0] == Unit('\n'))
@@ -217,6 +364,22 @@ public:
                 }
                 m_writer.beginRow();
                 m_inLine = true;
+            }
+            if (m_single) {
+                // One search for the delimiter and the line ends together.
+                const std::size_t hit = m_scanner.next(data, pos);
+                m_writer.piece(data.substr(pos, hit - pos));
+                if (hit < size && data[hit] == m_delimiterUnit && m_delimiter.matches) {
+                    m_writer.nextField();
+                    pos = hit + 1;
+                    continue;
+                }
+                if (hit == size && !atEnd)
+                    return size;
+                m_writer.endRow();
+                m_inLine = false;
+                pos = hit < size ? afterTerminator(data, hit, atEnd) : size;
+                continue;
             }
             const std::size_t lineEnd = FindUnit(data, pos, Unit('\n'), Unit('\r'));
             const bool lineGoesOn = lineEnd == size && !atEnd;
@@ -269,6 +432,9 @@ private:
     Writer& m_writer;
     bool m_pendingCr = false;
     bool m_inLine = false;
+    bool m_single;
+    Unit m_delimiterUnit;
+    UnitScanner<Unit> m_scanner;
 };
 
 // Units in memory taken with malloc, so that growing a large buffer can remap its pages rather

@@ -11,9 +11,10 @@ namespace {
 const QString kSource = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
 
 TEST(ErrorReportText, HasTheExactLayout) {
-    EXPECT_EQ(ErrorReportText(kSource, 104, "File not found"),
-              QStringLiteral("File not found\r\nin Quartzbay2021/08/31.Form1.PushButton7_Click at line 104\r\r"
-                             "Please email screenshot of this message to support@quillmere.example"));
+    EXPECT_EQ(
+        ErrorReportText(kSource, 104, "File not found"),
+        QStringLiteral("File not found\r\nin Quartzbay2021/08/31.Form1.PushButton7_Click at line 104\r\r"
+                       "Please email screenshot of this message to support@quillmere.example"));
     EXPECT_TRUE(ErrorReportText(kSource, 224, QString()).startsWith("\r\nin "));
     EXPECT_TRUE(ErrorReportText(kSource, 224, QString()).contains("at line 224\r\r"));
 }

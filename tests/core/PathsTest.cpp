@@ -1,5 +1,5 @@
-#include "Failure.h"
 #include "Paths.h"
+#include "Failure.h"
 
 #include "support/TempDir.h"
 
@@ -18,16 +18,19 @@ const QChar kWin = u'\\';
 const QChar kPosix = u'/';
 
 TEST(GetFileName, BothForms) {
-    const PathCase windows[] = {{"C:\\in\\data.csv", "data.csv"}, {"data.csv", "data.csv"}, {"C:\\in\\", ""}, {"", ""}};
+    const PathCase windows[] = {
+        {"C:\\in\\data.csv", "data.csv"}, {"data.csv", "data.csv"}, {"C:\\in\\", ""}, {"", ""}};
     for (const auto& c : windows)
         EXPECT_EQ(GetFileName(c.path, kWin), c.expected) << c.path.toStdString();
-    const PathCase posix[] = {{"/in/data.csv", "data.csv"}, {"data.csv", "data.csv"}, {"/in/", ""}, {"a\\b", "a\\b"}};
+    const PathCase posix[] = {
+        {"/in/data.csv", "data.csv"}, {"data.csv", "data.csv"}, {"/in/", ""}, {"a\\b", "a\\b"}};
     for (const auto& c : posix)
         EXPECT_EQ(GetFileName(c.path, kPosix), c.expected) << c.path.toStdString();
 }
 
 TEST(GetFolderPart, BothForms) {
-    const PathCase windows[] = {{"C:\\in\\data.csv", "C:\\in\\"}, {"data.csv", ""}, {"\\\\srv\\share\\d.csv", "\\\\srv\\share\\"}};
+    const PathCase windows[] = {
+        {"C:\\in\\data.csv", "C:\\in\\"}, {"data.csv", ""}, {"\\\\srv\\share\\d.csv", "\\\\srv\\share\\"}};
     for (const auto& c : windows)
         EXPECT_EQ(GetFolderPart(c.path, kWin), c.expected) << c.path.toStdString();
     EXPECT_EQ(GetFolderPart(u"/in/data.csv", kPosix), "/in/");
@@ -35,8 +38,9 @@ TEST(GetFolderPart, BothForms) {
 }
 
 TEST(RemoveExtension, DropsTheLastExtensionUnlessTheDotLeads) {
-    const PathCase cases[] = {{"data.csv", "data"}, {"archive.tar.csv", "archive.tar"}, {"noext", "noext"},
-                              {".csv", ".csv"},     {"a.", "a"},                       {"", ""}};
+    const PathCase cases[] = {{"data.csv", "data"}, {"archive.tar.csv", "archive.tar"},
+                              {"noext", "noext"},   {".csv", ".csv"},
+                              {"a.", "a"},          {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(RemoveExtension(c.path), c.expected) << c.path.toStdString();
 }
@@ -66,8 +70,14 @@ TEST(CollapseDoubleBackslashes, WindowsForm) {
 
 TEST(CollapseDoubleBackslashes, PosixForm) {
     const PathCase cases[] = {
-        {"/out//data.json", "/out/data.json"}, {"//out/x", "/out/x"}, {"///x", "/x"},      {"/a///b", "/a//b"},
-        {"rel//x", "rel/x"},                    {"/", "/"},            {"a\\\\b", "a\\\\b"}, {"", ""},
+        {"/out//data.json", "/out/data.json"},
+        {"//out/x", "/out/x"},
+        {"///x", "/x"},
+        {"/a///b", "/a//b"},
+        {"rel//x", "rel/x"},
+        {"/", "/"},
+        {"a\\\\b", "a\\\\b"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CollapseDoubleBackslashes(c.path, kPosix), c.expected) << c.path.toStdString();

@@ -1,5 +1,5 @@
-#include "Failure.h"
 #include "RecordTransform.h"
+#include "Failure.h"
 #include "TextReader.h"
 #include "TextWriter.h"
 
@@ -21,8 +21,7 @@ struct TransformCase {
     QByteArray expected;
 };
 
-template <std::size_t N>
-QByteArray Raw(const char (&s)[N]) {
+template <std::size_t N> QByteArray Raw(const char (&s)[N]) {
     return QByteArray(s, N - 1);
 }
 
@@ -82,13 +81,12 @@ const TransformCase kCases[] = {
      "{\r\n\t{\r\n\t\"a\" : \"\", \r\n\t\"b\" : \"x\", \r\n\t\"c\" : \"\"\r\n\t}\r\n}"},
     {"BlankAfterCommaStaysInTheField", "a,b\n1, 2", ",",
      "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \" 2\"\r\n\t}\r\n}"},
-    {"CommaSpaceDoesNotSplitAtABareComma", "a, b\n1,2", ", ",
-     "{\r\n\t{\r\n\t\"a\" : \"1,2\"\r\n\t}\r\n}"},
+    {"CommaSpaceDoesNotSplitAtABareComma", "a, b\n1,2", ", ", "{\r\n\t{\r\n\t\"a\" : \"1,2\"\r\n\t}\r\n}"},
     {"EmptyDelimiterKeepsTheLineWhole", "a,b\n1,2", "", "{\r\n\t{\r\n\t\"a,b\" : \"1,2\"\r\n\t}\r\n}"},
     {"MultiCharacterDelimiter", "k1<->k2\nv1<->v2", "<->",
      "{\r\n\t{\r\n\t\"k1\" : \"v1\", \r\n\t\"k2\" : \"v2\"\r\n\t}\r\n}"},
-    {"DelimiterMatchesDoNotOverlap", "a::b\nx:::y", "::",
-     "{\r\n\t{\r\n\t\"a\" : \"x\", \r\n\t\"b\" : \":y\"\r\n\t}\r\n}"},
+    {"DelimiterMatchesDoNotOverlap", "a::b\nx:::y",
+     "::", "{\r\n\t{\r\n\t\"a\" : \"x\", \r\n\t\"b\" : \":y\"\r\n\t}\r\n}"},
     {"DelimiterIsCaseSensitive", "aXb\n1x2", "X", "{\r\n\t{\r\n\t\"a\" : \"1x2\"\r\n\t}\r\n}"},
     {"TabDelimiter", "a\tb\n1\t2", "\t", kWorkedExample},
     {"SemicolonDelimiter", "a;b\n1;2", ";", kWorkedExample},
@@ -102,19 +100,36 @@ const TransformCase kCases[] = {
      "\t{\r\n\t\"a\" : \"3\"\r\n\t}\r\n\t{\r\n\t}\r\n}"},
     {"LfCrIsTwoLineEnds", "a\n\r1", ",", "{\r\n\t{\r\n\t}\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n}"},
     {"Utf8WithoutMarkIsCopiedByteForByte", "n\xC3\xA9,\xE2\x82\xAC\nv\xC3\xA9,\xF0\x9F\x98\x80", ",",
-     "{\r\n\t{\r\n\t\"n\xC3\xA9\" : \"v\xC3\xA9\", \r\n\t\"\xE2\x82\xAC\" : \"\xF0\x9F\x98\x80\"\r\n\t}\r\n}"},
+     "{\r\n\t{\r\n\t\"n\xC3\xA9\" : \"v\xC3\xA9\", \r\n\t\"\xE2\x82\xAC\" : "
+     "\"\xF0\x9F\x98\x80\"\r\n\t}\r\n}"},
     {"Utf8MarkGivesUtf8OutputWithMark", "\xEF\xBB\xBFk,\xC3\xA9\nv,\xE2\x82\xAC", ",",
      "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : \"v\", \r\n\t\"\xC3\xA9\" : \"\xE2\x82\xAC\"\r\n\t}\r\n}"},
-    {"Utf8MarkWithLfLineEndsKeepsEveryRow", "\xEF\xBB\xBF" "a\n1\n2\n", ",",
-     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n}"},
+    {"Utf8MarkWithLfLineEndsKeepsEveryRow",
+     "\xEF\xBB\xBF"
+     "a\n1\n2\n",
+     ",", "\xEF\xBB\xBF{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n}"},
     {"Utf8MarkAloneIsHeaderOnly", "\xEF\xBB\xBF", ",", "\xEF\xBB\xBF{\r\n}"},
     {"MalformedUtf8AfterMarkIsReplaced", "\xEF\xBB\xBFk\n\xFF", ",",
      "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : \"\xEF\xBF\xBD\"\r\n\t}\r\n}"},
-    {"Utf8DelimiterOutsideTheCodePage", "\xEF\xBB\xBF" "a\xE2\x86\x92" "b\n1\xE2\x86\x92" "2", QString::fromUtf16(u"\u2192"),
-     "\xEF\xBB\xBF" "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
-    {"AnsiDelimiterOutsideTheCodePageNeverMatches", "a\xE2\x86\x92" "b\n1", QString::fromUtf16(u"\u2192"),
-     "{\r\n\t{\r\n\t\"a\xE2\x86\x92" "b\" : \"1\"\r\n\t}\r\n}"},
-    {"AnsiDelimiterInTheCodePage", "a\x80" "b\n1\x80" "2", QString::fromUtf16(u"\u20AC"), kWorkedExample},
+    {"Utf8DelimiterOutsideTheCodePage",
+     "\xEF\xBB\xBF"
+     "a\xE2\x86\x92"
+     "b\n1\xE2\x86\x92"
+     "2",
+     QString::fromUtf16(u"\u2192"),
+     "\xEF\xBB\xBF"
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
+    {"AnsiDelimiterOutsideTheCodePageNeverMatches",
+     "a\xE2\x86\x92"
+     "b\n1",
+     QString::fromUtf16(u"\u2192"),
+     "{\r\n\t{\r\n\t\"a\xE2\x86\x92"
+     "b\" : \"1\"\r\n\t}\r\n}"},
+    {"AnsiDelimiterInTheCodePage",
+     "a\x80"
+     "b\n1\x80"
+     "2",
+     QString::fromUtf16(u"\u20AC"), kWorkedExample},
     {"Utf16LeMark", Raw("\xFF\xFE") + Le16("a,b\r\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
     {"Utf16BeMark", Raw("\xFE\xFF") + Be16("a,b\r\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
     {"Utf32LeMark", Raw("\xFF\xFE\0\0") + Le32("a,b\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
@@ -122,18 +137,38 @@ const TransformCase kCases[] = {
     {"Utf16MarkAlone", Raw("\xFF\xFE"), ",", Raw("\xFF\xFE") + Le16("{\r\n}")},
     {"Utf16OddTrailingByteIsReplaced", Raw("\xFF\xFE") + Le16("k\n") + "x", ",",
      Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"k\" : \"") + Raw("\xFD\xFF") + Le16("\"\r\n\t}\r\n}")},
-    {"Utf16NonLatinDelimiter", Raw("\xFF\xFE") + Le16("a") + Raw("\x92\x21") + Le16("b\n1") + Raw("\x92\x21") + Le16("2"),
+    {"Utf16NonLatinDelimiter",
+     Raw("\xFF\xFE") + Le16("a") + Raw("\x92\x21") + Le16("b\n1") + Raw("\x92\x21") + Le16("2"),
      QString::fromUtf16(u"\u2192"), Raw("\xFF\xFE") + Le16(kWorkedExample)},
     {"CutOffUtf8MarkIsEightBit", "\xEF\xBB", ",", "{\r\n}"},
-    {"CutOffUtf8MarkBytesStayInTheHeader", "\xEF\xBB" "a\n1", ",", "{\r\n\t{\r\n\t\"\xEF\xBB" "a\" : \"1\"\r\n\t}\r\n}"},
+    {"CutOffUtf8MarkBytesStayInTheHeader",
+     "\xEF\xBB"
+     "a\n1",
+     ",",
+     "{\r\n\t{\r\n\t\"\xEF\xBB"
+     "a\" : \"1\"\r\n\t}\r\n}"},
     {"LoneFfIsEightBit", "\xFF", ",", "{\r\n}"},
     {"Utf8SecondMarkIsKeptBesideMalformedBytes", "\xEF\xBB\xBF\xEF\xBB\xBFk\n\xFF", ",",
      "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xEF\xBB\xBFk\" : \"\xEF\xBF\xBD\"\r\n\t}\r\n}"},
+    {"Utf32ValuesOutOfRangeAreReplaced",
+     Raw("\xFF\xFE\0\0") + Le32("k\n") + Raw("\0\0\x11\0\0\xD8\0\0\xFF\xDF\0\0") + "ab", ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"k\" : \"") + Raw("\xFD\xFF\xFD\xFF\xFD\xFF\xFD\xFF") +
+         Le16("\"\r\n\t}\r\n}")},
+    {"Utf32BeBeyondTheBmpIsAPair", Raw("\0\0\xFE\xFF") + Be32("k\n") + Raw("\0\x01\xF6\x00"), ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"k\" : \"") + Raw("\x3D\xD8\x00\xDE") + Le16("\"\r\n\t}\r\n}")},
+    {"Utf8CutSequencesAndSurrogatesAreReplacedPerPart", "\xEF\xBB\xBFk\n\xE2\x82x\xED\xA0\x80\xF0\x9F\x98",
+     ",",
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : "
+     "\"\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"\r\n\t}\r\n}"},
+    {"LongDelimiterAcrossBuffers", "a<=>b\n1<=><=>2<=", "<=>",
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"\", \r\n\"2<=\"\r\n\t}\r\n}"},
     {"Utf32SecondMarkIsKept", Raw("\xFF\xFE\0\0\xFF\xFE\0\0") + Le32("k\n1"), ",",
      Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
 };
 
-void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransformCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransformTable : public testing::TestWithParam<TransformCase> {};
 
@@ -143,6 +178,13 @@ TEST_P(TransformTable, WritesTheExactLayout) {
     const TextLines lines = DecodeTextFile(c.input, flags);
     const QByteArray output = ConvertLinesToJsonBytes(lines, c.delimiter);
     EXPECT_EQ(Escaped(output), Escaped(c.expected));
+}
+
+TEST_P(TransformTable, StreamsTheSameBytesThroughBuffersOfAnySize) {
+    // Every line end, delimiter, mark and character falls across a buffer boundary somewhere.
+    const TransformCase& c = GetParam();
+    for (std::size_t size : {1, 2, 3, 4, 5, 6, 7, 64, 1 << 20})
+        EXPECT_EQ(Escaped(ConvertBytesToJson(c.input, c.delimiter, size)), Escaped(c.expected)) << size;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransformTable, testing::ValuesIn(kCases),

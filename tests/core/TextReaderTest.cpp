@@ -1,5 +1,5 @@
-#include "Failure.h"
 #include "TextReader.h"
+#include "Failure.h"
 
 #include "support/TempDir.h"
 
@@ -17,8 +17,7 @@ struct MarkCase {
     QStringList lines;
 };
 
-template <std::size_t N>
-QByteArray Raw(const char (&s)[N]) {
+template <std::size_t N> QByteArray Raw(const char (&s)[N]) {
     return QByteArray(s, N - 1);
 }
 
@@ -31,25 +30,53 @@ const MarkCase kMarkCases[] = {
     {"Utf16BeMarkAlone", "\xFE\xFF", true, false, {""}},
     {"Utf32LeMarkWinsOverUtf16Le", Raw("\xFF\xFE\0\0"), true, false, {""}},
     {"Utf32BeMark", Raw("\0\0\xFE\xFF"), true, false, {""}},
-    {"Utf32LeText", Raw("\xFF\xFE\0\0" "A\0\0\0\x00\xF6\x01\0"), true, false, {QString::fromUtf16(u"A\U0001F600")}},
+    {"Utf32LeText",
+     Raw("\xFF\xFE\0\0"
+         "A\0\0\0\x00\xF6\x01\0"),
+     true,
+     false,
+     {QString::fromUtf16(u"A\U0001F600")}},
     {"Utf16BeText", Raw("\xFE\xFF\0x\0\n\0y"), true, false, {"x", "y"}},
     {"LoneFf", "\xFF", false, false, {QString::fromUtf16(u"\u00FF")}},
-    {"UnassignedBytesReadAsC1Controls", "\x81\x8D\x8F\x90\x9D\x80", false, false,
+    {"UnassignedBytesReadAsC1Controls",
+     "\x81\x8D\x8F\x90\x9D\x80",
+     false,
+     false,
      {QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D\u20AC")}},
     // Only the first mark is a mark: a second one, and U+FEFF at the start of a line, is text.
     // (QString::fromUtf16 would drop it from the expected lines, so they are made from views.)
-    {"Utf8SecondMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBFk\n\xEF\xBB\xBFv", false, true,
+    {"Utf8SecondMarkIsText",
+     "\xEF\xBB\xBF\xEF\xBB\xBFk\n\xEF\xBB\xBFv",
+     false,
+     true,
      {QStringView(u"\uFEFFk").toString(), QStringView(u"\uFEFFv").toString()}},
-    {"Utf8SecondMarkIsTextBesideMalformedBytes", "\xEF\xBB\xBF\xEF\xBB\xBFk\xFF", false, true,
+    {"Utf8SecondMarkIsTextBesideMalformedBytes",
+     "\xEF\xBB\xBF\xEF\xBB\xBFk\xFF",
+     false,
+     true,
      {QStringView(u"\uFEFFk\uFFFD").toString()}},
-    {"Utf16LeSecondMarkIsText", Raw("\xFF\xFE\xFF\xFE" "A\0"), true, false, {QStringView(u"\uFEFFA").toString()}},
-    {"Utf32LeSecondMarkIsText", Raw("\xFF\xFE\0\0\xFF\xFE\0\0" "A\0\0\0"), true, false,
+    {"Utf16LeSecondMarkIsText",
+     Raw("\xFF\xFE\xFF\xFE"
+         "A\0"),
+     true,
+     false,
      {QStringView(u"\uFEFFA").toString()}},
-    {"Utf32BeSecondMarkIsText", Raw("\0\0\xFE\xFF\0\0\xFE\xFF\0\0\0A"), true, false,
+    {"Utf32LeSecondMarkIsText",
+     Raw("\xFF\xFE\0\0\xFF\xFE\0\0"
+         "A\0\0\0"),
+     true,
+     false,
+     {QStringView(u"\uFEFFA").toString()}},
+    {"Utf32BeSecondMarkIsText",
+     Raw("\0\0\xFE\xFF\0\0\xFE\xFF\0\0\0A"),
+     true,
+     false,
      {QStringView(u"\uFEFFA").toString()}},
 };
 
-void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarkTable : public testing::TestWithParam<MarkCase> {};
 

@@ -1,5 +1,5 @@
-#include "Failure.h"
 #include "TextWriter.h"
+#include "Failure.h"
 
 #include "support/TempDir.h"
 
