@@ -85,8 +85,12 @@ public:
         }
         char* to = m_buffer.get() + m_used;
         m_used += size;
-        // Most pieces are a field or a key: copied inline, with two overlapping fixed-size moves.
-        if (size >= 8 && size <= 16) {
+        // Most pieces are a field, a key or a joint: copied inline, with two overlapping moves of a
+        // fixed size, rather than through a call.
+        if (size > 16 && size <= 32) {
+            std::memcpy(to, data, 16);
+            std::memcpy(to + size - 16, data + size - 16, 16);
+        } else if (size >= 8 && size <= 16) {
             std::memcpy(to, data, 8);
             std::memcpy(to + size - 8, data + size - 8, 8);
         } else if (size >= 4 && size < 8) {

@@ -152,6 +152,12 @@ std::size_t DecodingReader::read(char16_t* out, std::size_t capacity) {
 }
 
 std::size_t DecodingReader::decodeBytes(char* out, std::size_t capacity) {
+    if (m_begin == m_end && !m_atEnd && capacity >= m_chunk) {
+        // 8-bit text is its own units: read straight into the caller's buffer.
+        const std::size_t n = m_source.read(out, m_chunk);
+        m_atEnd = n == 0;
+        return n;
+    }
     const std::size_t n = std::min(capacity, m_end - m_begin);
     std::memcpy(out, m_raw.data() + m_begin, n);
     m_begin += n;
