@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Converts the same generated CSV files with tessaline-convert and with Miller, three runs each,
-# and prints wall time, input MB/s and peak RSS per run, the best run of each, and the ratio.
+# Converts the same generated CSV files with tessaline-convert, with the reference writer
+# (shared/perf/limit.cpp: a plain single-threaded streaming writer of the same layout) and with
+# Miller, in turn within each run, and prints wall time, input MB/s and peak RSS per run, the
+# median of the paired ratios, and the best run of each.
 #   bench/compare.sh [RUNS]
 # Builds the "bench" preset when needed and writes the inputs to bench/data/ when missing.
-# MB is 10^6 bytes throughout. Targets: tessaline-convert at least 10 times faster than Miller
-# in wall time, and a peak RSS of at most 1.25 times the input plus 64 MB.
+# MB is 10^6 bytes throughout. Targets: tessaline-convert at least 0.95 times the reference's
+# speed (median of paired runs) and at least 10 times Miller's, with a peak RSS of at most 64 MB;
+# 64 MB also on a generated 3 GB file, and 64 MB plus twice the header on a 100 MB header of empty
+# keys (BIG=1 runs these two; they need about 6 GB of disk).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +25,12 @@ done
 cd "$root"
 [[ -f $build/CMakeCache.txt ]] || cmake --preset bench >/dev/null
 cmake --build "$build" --target tessaline-convert tessaline-bench-gen >/dev/null
+reference=$build/bench/limit
+reference_source=${REFERENCE_SOURCE:-$root/../shared/perf/limit.cpp}
+if [[ ! -x $reference || $reference_source -nt $reference ]]; then
+    [[ -f $reference_source ]] || { echo "compare.sh: no reference at $reference_source (set REFERENCE_SOURCE)" >&2; exit 1; }
+    g++ -O2 -std=c++17 -o "$reference" "$reference_source"
+fi
 
 mkdir -p "$data"
 inputs=()
@@ -58,6 +68,8 @@ run_once() {
 # Other work on the machine shows in wall time: say how busy it was.
 echo "$(nproc) cores; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 status=0
 for input in "${inputs[@]}"; do
     bytes=$(stat -c %s "$input")
@@ -66,34 +78,61 @@ for input in "${inputs[@]}"; do
     echo "== $(basename "$input"): $mb MB, $(wc -l <"$input") lines"
     printf '%-18s %4s %10s %10s %14s\n' tool run "wall s" "MB/s" "peak RSS MB"
     declare -A best=() rss=()
-    for tool in tessaline-convert miller; do
-        best[$tool]=""
-        rss[$tool]=0
-        for ((i = 1; i <= runs; i++)); do
-            if [[ $tool == miller ]]; then
-                read -r seconds kb < <(run_once "$out/miller.json" mlr --icsv --ojson cat "$input")
-            else
-                read -r seconds kb < <(run_once /dev/null "$convert" -q -o "$out" "$input")
-            fi
+    ratios_reference=() ratios_miller=()
+    for ((i = 1; i <= runs; i++)); do
+        declare -A wall=()
+        for tool in tessaline-convert reference miller; do
+            case $tool in
+            miller) read -r seconds kb < <(run_once "$out/miller.json" mlr --icsv --ojson cat "$input") ;;
+            reference) read -r seconds kb < <(run_once /dev/null "$reference" -s "$input" "$out/reference.json") ;;
+            *) read -r seconds kb < <(run_once /dev/null "$convert" -q -o "$out" "$input") ;;
+            esac
+            wall[$tool]=$seconds
             peak=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }')
             printf '%-18s %4d %10.3f %10.1f %14s\n' "$tool" "$i" "$seconds" \
                 "$(awk -v mb="$mb" -v s="$seconds" 'BEGIN { print mb / s }')" "$peak"
-            if [[ -z ${best[$tool]} ]] || awk -v a="$seconds" -v b="${best[$tool]}" 'BEGIN { exit !(a < b) }'; then
+            if [[ -z ${best[$tool]:-} ]] || awk -v a="$seconds" -v b="${best[$tool]}" 'BEGIN { exit !(a < b) }'; then
                 best[$tool]=$seconds
             fi
-            if awk -v a="$peak" -v b="${rss[$tool]}" 'BEGIN { exit !(a > b) }'; then
+            if awk -v a="$peak" -v b="${rss[$tool]:-0}" 'BEGIN { exit !(a > b) }'; then
                 rss[$tool]=$peak
             fi
         done
+        ratios_reference+=("$(awk -v r="${wall[reference]}" -v t="${wall[tessaline-convert]}" 'BEGIN { print r / t }')")
+        ratios_miller+=("$(awk -v m="${wall[miller]}" -v t="${wall[tessaline-convert]}" 'BEGIN { print m / t }')")
+        unset wall
     done
-    awk -v t="${best[tessaline-convert]}" -v m="${best[miller]}" -v mb="$mb" \
-        -v rt="${rss[tessaline-convert]}" -v rm="${rss[miller]}" 'BEGIN {
-        limit = 1.25 * mb + 64
-        printf "best wall: tessaline-convert %.3f s (%.0f MB/s), Miller %.3f s (%.0f MB/s)\n", t, mb / t, m, mb / m
-        printf "speed ratio Miller/tessaline-convert: %.1fx (target at least 10x): %s\n", m / t, (m / t >= 10 ? "met" : "NOT MET")
-        printf "peak RSS: tessaline-convert %.1f MB, Miller %.1f MB; limit %.1f MB: %s\n", rt, rm, limit, (rt <= limit ? "met" : "NOT MET")
-        exit !(m / t >= 10 && rt <= limit)
+    speed_reference=$(printf '%s\n' "${ratios_reference[@]}" | median)
+    speed_miller=$(printf '%s\n' "${ratios_miller[@]}" | median)
+    awk -v t="${best[tessaline-convert]}" -v r="${best[reference]}" -v m="${best[miller]}" -v mb="$mb" \
+        -v sr="$speed_reference" -v sm="$speed_miller" \
+        -v rt="${rss[tessaline-convert]}" -v rr="${rss[reference]}" -v rm="${rss[miller]}" 'BEGIN {
+        printf "best wall: tessaline-convert %.3f s (%.0f MB/s), reference %.3f s (%.0f MB/s), Miller %.3f s (%.0f MB/s)\n", t, mb / t, r, mb / r, m, mb / m
+        printf "speed relative to the reference (median of paired runs): %.2fx (target at least 0.95x): %s\n", sr, (sr >= 0.95 ? "met" : "NOT MET")
+        printf "speed relative to Miller (median of paired runs): %.1fx (target at least 10x): %s\n", sm, (sm >= 10 ? "met" : "NOT MET")
+        printf "peak RSS: tessaline-convert %.1f MB, reference %.1f MB, Miller %.1f MB; limit 64 MB: %s\n", rt, rr, rm, (rt <= 64 ? "met" : "NOT MET")
+        exit !(sr >= 0.95 && sm >= 10 && rt <= 64)
     }' || status=1
     unset best rss
 done
+
+# Memory on inputs too large to hold: a 3 GB file, and a 100 MB header of empty keys.
+if [[ ${BIG:-0} == 1 ]]; then
+    big=$data/big-3g.csv
+    [[ -s $big ]] || { echo "Generating $big"; "$generate" 12 3000 "$big.part" && mv "$big.part" "$big"; }
+    header=$data/header-100m.csv
+    if [[ ! -s $header ]]; then
+        echo "Generating $header"
+        { head -c 100000000 /dev/zero | tr '\0' ','; printf '\n1,2,3\n'; } >"$header.part" && mv "$header.part" "$header"
+    fi
+    echo
+    for input in "$big" "$header"; do
+        read -r seconds kb < <(run_once /dev/null "$convert" -q -o "$out" "$input")
+        awk -v f="$(basename "$input")" -v s="$seconds" -v kb="$kb" -v h="$([[ $input == "$header" ]] && echo 100 || echo 0)" 'BEGIN {
+            peak = kb * 1024 / 1e6; limit = 64 + 2 * h
+            printf "%s: %.3f s, peak RSS %.1f MB; limit %d MB: %s\n", f, s, peak, limit, (peak <= limit ? "met" : "NOT MET")
+            exit !(peak <= limit)
+        }' || status=1
+    done
+fi
 exit $status
