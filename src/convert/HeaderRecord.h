@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tessaline {
@@ -27,9 +26,10 @@ private:
     std::vector<std::size_t> m_ends;
 };
 
-// Between a splitter and a writer of rows: the first record's fields are collected as the header
-// and handed to `rows.setHeader()`; every later record goes to `rows`. An empty first line is a
-// header without fields; a text without records never calls setHeader().
+// Between a splitter and a writer of rows: the first record's fields go to the writer as the
+// header (headerPiece() for each stretch, endHeaderField() after each field, endHeader() once),
+// every later record as rows. An empty first line is a header without fields; a text without
+// records never ends its header.
 template <typename Unit, typename Rows> class HeaderThenRows {
 public:
     using View = std::basic_string_view<Unit>;
@@ -44,20 +44,20 @@ public:
         if (m_inRows)
             m_rows.piece(text);
         else
-            m_header.append(text);
+            m_rows.headerPiece(text);
     }
     void nextField() {
         if (m_inRows)
             m_rows.nextField();
         else
-            m_header.endField();
+            m_rows.endHeaderField();
     }
     void endRow() {
         if (m_inRows) {
             m_rows.endRow();
             return;
         }
-        m_header.endField();
+        m_rows.endHeaderField();
         startRows();
     }
     void emptyRow() {
@@ -70,11 +70,10 @@ public:
 private:
     void startRows() {
         m_inRows = true;
-        m_rows.setHeader(std::exchange(m_header, {}));
+        m_rows.endHeader();
     }
 
     Rows& m_rows;
-    HeaderFields<Unit> m_header;
     bool m_inRows = false;
 };
 

@@ -163,10 +163,4 @@ template <typename Sink> void FinishJsonString(Sink& out, char16_t& pending) {
         WriteJsonEscape(out, std::exchange(pending, char16_t(0)));
 }
 
-// Collects written bytes in a string.
-struct StringSink {
-    std::string& text;
-    void write(const char* data, std::size_t size) { text.append(data, size); }
-};
-
 } // namespace tessaline

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HeaderRecord.h"
 #include "JsonKeys.h"
 #include "JsonText.h"
 #include "RawFile.h"
@@ -9,11 +8,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace tessaline {
 
-// Writes standard JSON from the events of a splitter (behind HeaderThenRows): one compact object
+// Writes standard JSON from the events of a splitter, behind HeaderThenRows: one compact object
 // per record, members in the order of the fields, every value a string. As an array (`[` LF, the
 // objects joined by `,` LF, LF `]` LF; `[]` LF without objects) or as JSON Lines (each object
 // ended by LF; nothing without objects). An empty line gives no object; a short row leaves out
@@ -31,22 +29,18 @@ public:
     JsonWriter(BufferedWriter& out, bool lines, int& step, Steps steps)
         : m_out(out), m_lines(lines), m_step(step), m_steps(steps) {}
 
-    void setHeader(HeaderFields<Unit> header) {
-        std::string name;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            name.clear();
-            StringSink sink{name};
-            writeText(sink, header.field(i));
-            FinishJsonString(sink, m_pending);
-            m_keys.add(name);
-        }
-        m_keys.finish();
-        // Each member's opening, ready to copy: `{"name":"` for the first, `","name":"` after.
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
-            renderMember(i, m_keys.name(i), m_members);
-            m_memberEnds.push_back(m_members.size());
-        }
+    void headerPiece(View text) {
+        KeySink sink{m_keys};
+        writeText(sink, text);
     }
+
+    void endHeaderField() {
+        KeySink sink{m_keys};
+        FinishJsonString(sink, m_pending);
+        m_keys.endField();
+    }
+
+    void endHeader() { m_keys.finish(); }
 
     void beginRow() {
         m_step = m_steps.object;
@@ -90,32 +84,32 @@ private:
             WriteJsonString(sink, text, m_pending);
     }
 
-    static void renderMember(std::size_t field, std::string_view name, std::string& out) {
-        out += field == 0 ? "{\"" : "\",\"";
-        out += name;
-        out += "\":\"";
+    // A member's opening: `{"name":"` for the first, `","name":"` after it.
+    void startMember() {
+        std::string_view opening;
+        if (m_field < m_keys.size()) {
+            opening = m_keys.member(m_field);
+        } else {
+            m_keys.extraMember(m_field, m_extraMember);
+            opening = m_extraMember;
+        }
+        if (m_field == 0) {
+            m_out.write("{", 1);
+            opening.remove_prefix(2);
+        }
+        write(opening);
     }
 
-    void startMember() {
-        if (m_field < m_keys.size()) {
-            const std::size_t begin = m_field == 0 ? 0 : m_memberEnds[m_field - 1];
-            m_out.write(m_members.data() + begin, m_memberEnds[m_field] - begin);
-            return;
-        }
-        m_keys.extraName(m_field, m_extraName);
-        m_extraMember.clear();
-        renderMember(m_field, m_extraName, m_extraMember);
-        write(m_extraMember);
-    }
+    struct KeySink {
+        JsonKeys& keys;
+        void write(const char* data, std::size_t size) { keys.append(std::string_view(data, size)); }
+    };
 
     BufferedWriter& m_out;
     const bool m_lines;
     int& m_step;
     const Steps m_steps;
     JsonKeys m_keys;
-    std::string m_members;
-    std::vector<std::size_t> m_memberEnds;
-    std::string m_extraName;
     std::string m_extraMember;
     std::size_t m_field = 0;
     std::size_t m_objects = 0;

@@ -200,7 +200,9 @@ public:
 
     KeyListLayoutWriter(BufferedWriter& out, int& step) : LayoutWriter<Unit>(out, m_noDelimiter, step) {}
 
-    void setHeader(HeaderFields<Unit> header) { m_keys = std::move(header); }
+    void headerPiece(View text) { m_keys.append(text); }
+    void endHeaderField() { m_keys.endField(); }
+    void endHeader() {}
 
     void beginRow() {
         this->m_step = kObjectOpen;
