@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef _WIN32
 #include <io.h>
@@ -56,6 +57,16 @@ bool delimiterNamed(const QString& name, QString& delimiter) {
     return false;
 }
 
+std::optional<OutputFormat> formatNamed(const QString& name) {
+    if (name == u"layout")
+        return OutputFormat::Layout;
+    if (name == u"json")
+        return OutputFormat::Json;
+    if (name == u"jsonl")
+        return OutputFormat::JsonLines;
+    return std::nullopt;
+}
+
 int usageError(std::FILE* err, const QString& message) {
     print(err, QStringLiteral("tessaline-convert: %1\nTry 'tessaline-convert --help' for more information.\n")
                    .arg(message));
@@ -96,6 +107,16 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QCommandLineOption otherOption(QStringLiteral("other"),
                                          QStringLiteral("Use TEXT verbatim as the delimiter (wins over -d)."),
                                          QStringLiteral("TEXT"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Output: layout (the window's, default), json (standard JSON, UTF-8) or jsonl (JSON "
+                       "Lines, one object per line, results named PATH.jsonl)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption quotedOption(
+        QStringLiteral("quoted"),
+        QStringLiteral(
+            "Read fields in double quotes the RFC 4180 way: they may hold the delimiter, \"\" for a "
+            "quote, and line breaks."));
     const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("Write the results into DIR."),
                                           QStringLiteral("DIR"));
@@ -107,8 +128,8 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption(QStringLiteral("version"),
                                            QStringLiteral("Show the version and exit."));
-    parser.addOptions(
-        {delimiterOption, otherOption, folderOption, besideOption, quietOption, helpOption, versionOption});
+    parser.addOptions({delimiterOption, otherOption, formatOption, quotedOption, folderOption, besideOption,
+                       quietOption, helpOption, versionOption});
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
         QStringLiteral(
@@ -131,10 +152,16 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
         return usageError(err, QStringLiteral("unknown delimiter '%1'").arg(parser.value(delimiterOption)));
     if (parser.isSet(otherOption))
         delimiter = parser.value(otherOption);
+    const std::optional<OutputFormat> output =
+        parser.isSet(formatOption) ? formatNamed(parser.value(formatOption)) : OutputFormat::Layout;
+    if (!output)
+        return usageError(err, QStringLiteral("unknown format '%1'").arg(parser.value(formatOption)));
+    const RecordFormat format(delimiter, *output, parser.isSet(quotedOption));
 
     if (parser.isSet(folderOption) && parser.isSet(besideOption))
         return usageError(err, QStringLiteral("-o and --beside exclude each other"));
     OutputChoice choice;
+    choice.extension = ResultExtension(format.output);
     if (parser.isSet(folderOption)) {
         choice.kind = OutputChoice::Kind::Folder;
         choice.folder = parser.value(folderOption);
@@ -158,7 +185,7 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
         if (progress)
             print(err, QStringLiteral("\r\x1b[K[%1/%2] %3").arg(i + 1).arg(paths.size()).arg(path));
         reporter.setPath(path);
-        ConvertFile(proc, flags, path, choice, delimiter, ledger);
+        ConvertFile(proc, flags, path, choice, format, ledger);
     }
     if (progress)
         print(err, QStringLiteral("\r\x1b[K"));

@@ -6,11 +6,15 @@
 
 namespace tessaline {
 
+QString ResultExtension(OutputFormat output) {
+    return output == OutputFormat::JsonLines ? QStringLiteral(".jsonl") : QStringLiteral(".json");
+}
+
 QString DestinationPath(const QString& input, const OutputChoice& choice, QChar sep, int& step) {
     step = 156;
     const QString fileName = GetFileName(input, sep);
     step = 158;
-    const QString outputName = RemoveExtension(fileName) + QStringLiteral(".json");
+    const QString outputName = RemoveExtension(fileName) + choice.extension;
     QString destination;
     switch (choice.kind) {
     case OutputChoice::Kind::Folder:
@@ -39,7 +43,7 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 }
 
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
-                 const OutputChoice& choice, QStringView delimiter, RunLedger& ledger, QChar sep,
+                 const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger, QChar sep,
                  ResultFileCalls& calls) {
     QString destination;
     if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
@@ -53,7 +57,7 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     proc.step(170, [&] {
         flags.Utf8Flag = false;
         file.emplace(input);
-        reader.emplace(*file);
+        reader.emplace(*file, UnmarkedTextOf(format));
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
@@ -61,18 +65,18 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     proc.step(172, [&] {
         proc.at(174);
         ResultFile result(destination, calls);
-        ConvertTextToJson(*reader, delimiter, result, proc.currentStepRef());
+        ConvertTextToJson(*reader, format, result, proc.currentStepRef());
         result.commit();
         ledger.recordResult(destination, input);
     });
 }
 
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   QStringView delimiter) {
+                   const RecordFormat& format) {
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         flags.Utf8Flag = false;
-        reader.emplace(input);
+        reader.emplace(input, UnmarkedTextOf(format));
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
@@ -80,7 +84,7 @@ void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& i
     proc.step(172, [&] {
         proc.at(174);
         DescriptorWriter out(outputFd);
-        ConvertTextToJson(*reader, delimiter, out, proc.currentStepRef());
+        ConvertTextToJson(*reader, format, out, proc.currentStepRef());
         out.flush();
     });
 }

@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "Paths.h"
 #include "RawFile.h"
+#include "RecordTransform.h"
 #include "ResultFile.h"
 #include "RunLedger.h"
 #include "TextReader.h"
@@ -21,28 +22,32 @@ struct OutputChoice {
     };
     Kind kind = Kind::BesideInput;
     QString folder;
+    QString extension = QStringLiteral(".json"); // of every result
 };
 
+// The extension of results in `output`: ".jsonl" for JSON Lines, ".json" otherwise.
+QString ResultExtension(OutputFormat output);
+
 // The destination of `input` for `choice`: the input's file name without extension, then
-// ".json", in the chosen folder, doubled separators collapsed. `step` follows the numbered
+// choice.extension, in the chosen folder, doubled separators collapsed. `step` follows the numbered
 // statements (156 to 168) so that a failure reports where it happened.
 QString DestinationPath(const QString& input, const OutputChoice& choice, QChar sep, int& step);
 QString DestinationPath(const QString& input, const OutputChoice& choice, QChar sep = kNativeSeparator);
 
 // Converts one input file end to end, as one pass of a conversion run: builds the destination
 // (steps 156 to 168) and checks it against `ledger` (168), opens the input and reads its mark
-// (170), then streams its output (172, then the transform's own steps 174 to 208, and 170 again
-// when reading fails on the way), which replaces the destination whole or not at all. Every
+// (170), then streams its output in `format` (172, then the transform's own steps 174 to 208, and
+// 170 again when reading fails on the way), which replaces the destination whole or not at all. Every
 // failure is reported through `proc` with its step, and ends this file with the destination as it
 // was. `flags` is the reading state that the output's encoding follows. `calls` is where the
 // result's writes go (tests make them fail).
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
-                 const OutputChoice& choice, QStringView delimiter, RunLedger& ledger,
+                 const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger,
                  QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls());
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
 // of ConvertFile() from 170 on.
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   QStringView delimiter);
+                   const RecordFormat& format);
 
 } // namespace tessaline

@@ -1,5 +1,8 @@
 #include "RecordTransform.h"
 
+#include "HeaderRecord.h"
+#include "JsonWriter.h"
+#include "QuotedSplitter.h"
 #include "ResultFile.h"
 #include "TextWriter.h"
 #include "Windows1252.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -189,7 +193,7 @@ public:
         put(m_out, View(m_pieces.closeBrace));
     }
 
-private:
+protected:
     static constexpr std::size_t kExpandedHeaderLimit = std::size_t{1} << 16;
 
     // Joint 0 opens an object and starts its first member; joint k ends member k - 1 and starts
@@ -329,6 +333,48 @@ private:
     const Unit* m_text = nullptr;
     std::size_t m_block = ~std::size_t{0};
     std::uint64_t m_mask = 0;
+};
+
+// The layout with keys that were collected from the header record (HeaderThenRows) rather than
+// walked in the header line: quoted keys are not stretches of that line.
+template <typename Unit> class KeyListLayoutWriter : public LayoutWriter<Unit> {
+public:
+    using View = std::basic_string_view<Unit>;
+
+    KeyListLayoutWriter(BufferedWriter& out, int& step) : LayoutWriter<Unit>(out, m_noDelimiter, step) {}
+
+    void headerPiece(View text) { m_keys.append(text); }
+    void endHeaderField() { m_keys.endField(); }
+    void endHeader() {}
+
+    void beginRow() {
+        this->m_step = kObjectOpen;
+        put(this->m_out, View(this->m_pieces.openObject));
+        m_field = 0;
+        startKeyedMember();
+        this->m_step = kMember;
+    }
+
+    void nextField() {
+        put(this->m_out, View(this->m_pieces.joint));
+        ++m_field;
+        startKeyedMember();
+    }
+
+private:
+    void startKeyedMember() {
+        if (m_field < m_keys.size()) {
+            put(this->m_out, View(this->m_pieces.keyStart));
+            put(this->m_out, m_keys.field(m_field));
+            put(this->m_out, View(this->m_pieces.keyEnd));
+        } else {
+            put(this->m_out, View(this->m_pieces.valueStart));
+        }
+    }
+
+    static inline const Delimiter<Unit> m_noDelimiter{};
+    HeaderFields<Unit> m_keys;
+    std::size_t m_field = 0;
 };
 
 // Cuts the data lines into fields as their units arrive, in chunks cut anywhere, and tells the
@@ -473,6 +519,27 @@ std::size_t readUnits(DecodingReader& reader, Unit* out, std::size_t capacity, i
     return n;
 }
 
+// Feeds `splitter` the `end` units at the start of `buffer`, then the rest of the text a chunk at
+// a time.
+template <typename Unit, typename Split>
+void feedToEnd(DecodingReader& reader, Split& splitter, UnitBuffer<Unit>& buffer, std::size_t end, bool atEnd,
+               int& step, std::size_t chunk) {
+    std::size_t begin = 0;
+    for (;;) {
+        begin += splitter.feed(std::basic_string_view<Unit>(buffer.data() + begin, end - begin), atEnd);
+        if (atEnd)
+            return;
+        // Left over: at most the start of a delimiter, or a quote whose meaning comes next.
+        std::copy(buffer.data() + begin, buffer.data() + end, buffer.data());
+        end -= begin;
+        begin = 0;
+        buffer.reserve(end + chunk);
+        const std::size_t n = readUnits(reader, buffer.data() + end, chunk, step);
+        atEnd = n == 0;
+        end += n;
+    }
+}
+
 template <typename Unit>
 void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, BufferedWriter& out, int& step,
                   std::size_t chunk) {
@@ -508,24 +575,56 @@ void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, Buff
     // What follows the header moves to a buffer of its own; the header stays where it is.
     end -= pos;
     UnitBuffer<Unit> buffer(std::max(chunk, end));
-    std::size_t begin = 0;
     std::copy_n(header.data() + pos, end, buffer.data());
     writer.setHeader(View(header.data(), lineEnd));
 
     Splitter<Unit, LayoutWriter<Unit>> splitter(delimiter, writer, pendingCr);
-    for (;;) {
-        begin += splitter.feed(View(buffer.data() + begin, end - begin), atEnd);
-        if (atEnd)
-            break;
-        // Left over: at most the start of a delimiter.
-        std::copy(buffer.data() + begin, buffer.data() + end, buffer.data());
-        end -= begin;
-        begin = 0;
-        buffer.reserve(end + chunk);
-        const std::size_t n = readUnits(reader, buffer.data() + end, chunk, step);
-        atEnd = n == 0;
-        end += n;
+    feedToEnd(reader, splitter, buffer, end, atEnd, step, chunk);
+    writer.end();
+}
+
+// Streams the whole text through `splitter`, whose writer takes the first record as the header.
+template <typename Unit, typename Split>
+void streamRecords(DecodingReader& reader, Split& splitter, int& step, std::size_t chunk) {
+    chunk = std::max<std::size_t>(chunk, 4);
+    UnitBuffer<Unit> buffer(chunk);
+    feedToEnd(reader, splitter, buffer, 0, false, step, chunk);
+}
+
+// Feeds the text to the splitter of `format` with `rows` behind a HeaderThenRows.
+template <typename Unit, typename Rows>
+void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, bool quoted, Rows& rows,
+                  int& step, std::size_t chunk) {
+    HeaderThenRows<Unit, Rows> records(rows);
+    if (quoted) {
+        QuotedSplitter<Unit, HeaderThenRows<Unit, Rows>> splitter(
+            delimiter.matches ? std::basic_string_view<Unit>(delimiter.units)
+                              : std::basic_string_view<Unit>(),
+            records);
+        streamRecords<Unit>(reader, splitter, step, chunk);
+    } else {
+        Splitter<Unit, HeaderThenRows<Unit, Rows>> splitter(delimiter, records, false);
+        streamRecords<Unit>(reader, splitter, step, chunk);
     }
+}
+
+template <typename Unit>
+void streamQuotedLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, BufferedWriter& out,
+                        int& step, std::size_t chunk) {
+    KeyListLayoutWriter<Unit> writer(out, step);
+    writer.begin();
+    step = kHeaderOnly;
+    splitRecords(reader, delimiter, true, writer, step, chunk);
+    writer.end();
+}
+
+template <typename Unit>
+void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const RecordFormat& format,
+                BufferedWriter& out, int& step, std::size_t chunk) {
+    step = kOpenBrace;
+    JsonWriter<Unit> writer(out, format.output == OutputFormat::JsonLines, step,
+                            {kOpenBrace, kObjectOpen, kMember, kObjectClose, kCloseBrace});
+    splitRecords(reader, delimiter, format.quoted, writer, step, chunk);
     writer.end();
 }
 
@@ -557,30 +656,52 @@ void layoutOfLines(const TextLines& lines, QStringView delimiter, BufferedWriter
         layoutOfText(lines.bytes(), delimiterFor(delimiter, lines.encoding()), out, step);
 }
 
-} // namespace
-
-void ConvertTextToJson(DecodingReader& reader, QStringView delimiter, BufferedWriter& out, int& step) {
+// The output of `reader`'s text in `format`; `chunk` is the size of its reads in bytes.
+void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step,
+                std::size_t chunk) {
     step = kOpenBrace;
+    const bool wide = reader.encoding() == TextEncoding::Utf16;
+    if (format.output != OutputFormat::Layout) {
+        // Text without a mark must come as UTF-8 (UnmarkedTextOf()): the output is UTF-8.
+        if (reader.encoding() == TextEncoding::Ansi)
+            throw std::logic_error("JSON needs the input read as UTF-8 where it has no mark");
+        if (wide)
+            streamJson(reader, delimiterFor16(format.delimiter), format, out, step, chunk / 2);
+        else
+            streamJson(reader, delimiterFor(format.delimiter, reader.encoding()), format, out, step, chunk);
+        return;
+    }
     writeMark(out, reader.encoding());
-    const std::size_t chunk = DecodingReader::kDefaultBufferSize;
-    if (reader.encoding() == TextEncoding::Utf16)
-        streamLayout(reader, delimiterFor16(delimiter), out, step, chunk / 2);
-    else
-        streamLayout(reader, delimiterFor(delimiter, reader.encoding()), out, step, chunk);
+    if (wide) {
+        const Delimiter<char16_t> delimiter = delimiterFor16(format.delimiter);
+        if (format.quoted)
+            streamQuotedLayout(reader, delimiter, out, step, chunk / 2);
+        else
+            streamLayout(reader, delimiter, out, step, chunk / 2);
+    } else {
+        const Delimiter<char> delimiter = delimiterFor(format.delimiter, reader.encoding());
+        if (format.quoted)
+            streamQuotedLayout(reader, delimiter, out, step, chunk);
+        else
+            streamLayout(reader, delimiter, out, step, chunk);
+    }
 }
 
-QByteArray ConvertBytesToJson(QByteArrayView file, QStringView delimiter, std::size_t bufferSize) {
+} // namespace
+
+void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step) {
+    streamText(reader, format, out, step, DecodingReader::kDefaultBufferSize);
+}
+
+QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, std::size_t bufferSize) {
     QByteArray bytes;
     {
         MemorySource source(file);
-        DecodingReader reader(source, bufferSize);
+        DecodingReader reader(source, UnmarkedTextOf(format), bufferSize);
         ByteArrayWriter out(bytes);
         int step = 0;
-        writeMark(out, reader.encoding());
-        if (reader.encoding() == TextEncoding::Utf16)
-            streamLayout(reader, delimiterFor16(delimiter), out, step, bufferSize);
-        else
-            streamLayout(reader, delimiterFor(delimiter, reader.encoding()), out, step, bufferSize);
+        streamText(reader, format, out, step,
+                   bufferSize * (reader.encoding() == TextEncoding::Utf16 ? 2 : 1));
     }
     return bytes;
 }

@@ -5,7 +5,10 @@
 #include "TextLines.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
+
+#include <concepts>
 
 namespace tessaline {
 
@@ -33,13 +36,43 @@ namespace tessaline {
 // Memory: the input streams through buffers of fixed size; only the header line is held whole,
 // once, as the text that it is.
 
-// Streams the output of the text that `reader` decodes into `out` (not flushed). Throws Failure
-// when reading or writing fails.
-void ConvertTextToJson(DecodingReader& reader, QStringView delimiter, BufferedWriter& out, int& step);
+//
+// Two other outputs, for the command line: standard JSON and JSON Lines (JsonWriter.h), always
+// UTF-8 without a mark. They read a text without a mark as UTF-8 where it is well-formed and as
+// the 8-bit code page elsewhere (UnmarkedText::Utf8OrCodePage), so that the delimiter matches
+// the characters that come out. With `quoted`, fields are read the RFC 4180 way in every
+// output (QuotedSplitter.h); a quote left open fails the input with "line N: unclosed quote".
+
+enum class OutputFormat { Layout, Json, JsonLines };
+
+// How records are read and written.
+struct RecordFormat {
+    QString delimiter;
+    OutputFormat output = OutputFormat::Layout;
+    bool quoted = false;
+
+    RecordFormat() = default;
+    // The layout with `delimiter`, as the window converts.
+    template <typename Text>
+    requires std::constructible_from<QStringView, const Text&> RecordFormat(const Text& delimiterText)
+        : delimiter(QStringView(delimiterText).toString()) {}
+    RecordFormat(QString delimiterText, OutputFormat outputFormat, bool quotedFields)
+        : delimiter(std::move(delimiterText)), output(outputFormat), quoted(quotedFields) {}
+};
+
+// How the reader of an input in `format` must read a text without a mark.
+inline UnmarkedText UnmarkedTextOf(const RecordFormat& format) {
+    return format.output == OutputFormat::Layout ? UnmarkedText::Bytes : UnmarkedText::Utf8OrCodePage;
+}
+
+// Streams the output of the text that `reader` decodes into `out` (not flushed). The reader
+// reads a text without a mark as UnmarkedTextOf(format) says. Throws Failure when reading or
+// writing fails, or a quote is left open.
+void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step);
 
 // The output of a whole input file's bytes (mark included), read through buffers of
 // `bufferSize` bytes.
-QByteArray ConvertBytesToJson(QByteArrayView file, QStringView delimiter,
+QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format,
                               std::size_t bufferSize = DecodingReader::kDefaultBufferSize);
 
 // The output of lines already decoded, as bytes, mark included.

@@ -1,5 +1,7 @@
 #include "TextDecoder.h"
 
+#include "Windows1252.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -47,6 +49,23 @@ Utf8Lead utf8Lead(unsigned char lead) {
     if (lead == 0xF4)
         return {3, 0x80, 0x8F};
     return {};
+}
+
+// Writes the UTF-8 of a character of the basic plane; returns its length.
+int EncodeUtf8(char16_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = char(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        out[0] = char(0xC0 | (ch >> 6));
+        out[1] = char(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    out[0] = char(0xE0 | (ch >> 12));
+    out[1] = char(0x80 | ((ch >> 6) & 0x3F));
+    out[2] = char(0x80 | (ch & 0x3F));
+    return 3;
 }
 
 } // namespace
@@ -99,6 +118,12 @@ DecodingReader::DecodingReader(ByteSource& source, std::size_t bufferSize)
     readMark(ByteOrderMark::None, true);
 }
 
+DecodingReader::DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize)
+    : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
+      m_raw(std::max<std::size_t>(m_chunk, 8)), m_unmarked(unmarked) {
+    readMark(ByteOrderMark::None, true);
+}
+
 DecodingReader::DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize)
     : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
       m_raw(std::max<std::size_t>(m_chunk, 8)) {
@@ -134,7 +159,7 @@ bool DecodingReader::refill() {
 std::size_t DecodingReader::read(char* out, std::size_t capacity) {
     for (;;) {
         const std::size_t n =
-            m_mark == ByteOrderMark::Utf8 ? decodeUtf8(out, capacity) : decodeBytes(out, capacity);
+            encoding() == TextEncoding::Utf8 ? decodeUtf8(out, capacity) : decodeBytes(out, capacity);
         if (n > 0 || (m_atEnd && m_begin == m_end))
             return n;
         refill();
@@ -208,6 +233,13 @@ std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
         }
         if (cut && !m_atEnd)
             break; // the rest of this character comes with the next chunk
+        if (m_mark == ByteOrderMark::None) {
+            // Without a mark the byte is a code-page character. The bytes after it in a broken
+            // sequence are continuation bytes, which start no sequence, so they follow one by one.
+            o += EncodeUtf8(Windows1252ToUnicode(*p), o);
+            ++p;
+            continue;
+        }
         std::memcpy(o, kReplacementUtf8, 3);
         o += 3;
         p += valid;

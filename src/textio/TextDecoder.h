@@ -13,6 +13,13 @@ namespace tessaline {
 // The encodings that a mark at the start of a file names.
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
+// How a text without a mark is read.
+enum class UnmarkedText {
+    Bytes,          // the 8-bit code page: the bytes themselves, as Ansi units
+    Utf8OrCodePage, // UTF-8 where well-formed, every other byte as its code-page character;
+                    // given as UTF-8 units, so both kinds of old file come out as the text they hold
+};
+
 // Looks at the first bytes (`head`, at most four) of a file of `fileSize` bytes.
 ByteOrderMark DetectByteOrderMark(QByteArrayView head, qint64 fileSize);
 int ByteOrderMarkLength(ByteOrderMark mark);
@@ -27,7 +34,9 @@ TextEncoding EncodingOfMark(ByteOrderMark mark);
 // buffer boundary is decoded whole. Malformed input is replaced, never refused: each maximal
 // part of an ill-formed UTF-8 sequence, an odd byte at the end of UTF-16, and a UTF-32 value
 // above 10FFFF, a surrogate value or 1 to 3 bytes at the end become one U+FFFD. Lone UTF-16
-// surrogates pass through as they are.
+// surrogates pass through as they are. Read with UnmarkedText::Utf8OrCodePage, a text without a
+// mark is Utf8 text instead: a byte that is not part of a well-formed sequence becomes the UTF-8
+// of its Windows-1252 character (Windows1252.h), and nothing is replaced.
 //
 // Failures of the source (Failure) pass to the caller.
 class DecodingReader {
@@ -35,12 +44,17 @@ public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
     explicit DecodingReader(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
+    DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize = kDefaultBufferSize);
     // Reads the whole source as `mark` says, whatever its first bytes are; a mark of that kind at
     // the start is skipped.
     DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize = kDefaultBufferSize);
 
     ByteOrderMark mark() const noexcept { return m_mark; }
-    TextEncoding encoding() const noexcept { return EncodingOfMark(m_mark); }
+    TextEncoding encoding() const noexcept {
+        return m_mark == ByteOrderMark::None && m_unmarked == UnmarkedText::Utf8OrCodePage
+                   ? TextEncoding::Utf8
+                   : EncodingOfMark(m_mark);
+    }
 
     // Decodes into `out`, which has room for `capacity` units (at least 4); returns how many were
     // written, 0 only at the end of the text. Use the char form for Ansi and Utf8 text and the
@@ -63,6 +77,7 @@ private:
     std::size_t m_end = 0;
     bool m_atEnd = false;
     ByteOrderMark m_mark = ByteOrderMark::None;
+    UnmarkedText m_unmarked = UnmarkedText::Bytes;
 };
 
 } // namespace tessaline

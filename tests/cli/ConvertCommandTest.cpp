@@ -147,6 +147,41 @@ TEST(ConvertCommand, AFailedFolderScanIsPrintedAndTheRestConverted) {
     EXPECT_FALSE(QFileInfo::exists(dir.path("T/B/b.json")));
 }
 
+TEST(ConvertCommand, FormatsAndQuotedFields) {
+    TempDir dir;
+    const QString input = dir.write("in.csv", "a,b\n\"1,5\",2\n");
+    const struct {
+        QStringList options;
+        const char* result;
+        QByteArray expected;
+    } cases[] = {
+        {{"--format", "json"}, "in.json", "[\n{\"a\":\"\\\"1\",\"b\":\"5\\\"\",\"3\":\"2\"}\n]\n"},
+        {{"--format", "json", "--quoted"}, "in.json", "[\n{\"a\":\"1,5\",\"b\":\"2\"}\n]\n"},
+        {{"--quoted", "--format", "jsonl"}, "in.jsonl", "{\"a\":\"1,5\",\"b\":\"2\"}\n"},
+        {{"--format", "layout", "--quoted"},
+         "in.json",
+         "{\r\n\t{\r\n\t\"a\" : \"1,5\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = RunCommand(c.options + QStringList{input});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(TempDir::read(dir.path(c.result)), c.expected) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST(ConvertCommand, AnUnclosedQuoteFailsItsFileAndWritesNothing) {
+    TempDir dir;
+    const QString bad = dir.write("bad.csv", "a\r\n\"x\r\n\"\"y\r\n");
+    const QString good = dir.write("good.csv", "a\n\"x\"");
+    dir.write("bad.jsonl", "earlier");
+    const CommandResult run = RunCommand({"--format", "jsonl", "--quoted", bad, good});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tessaline-convert: " + bad.toLocal8Bit() + ": line 2: unclosed quote\n");
+    EXPECT_EQ(TempDir::read(dir.path("bad.jsonl")), "earlier");
+    EXPECT_EQ(TempDir::read(dir.path("good.jsonl")), "{\"a\":\"x\"}\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
 TEST(ConvertCommand, UsageErrors) {
     TempDir dir;
     const QString a = dir.write("a.csv", "a,b\n1,2");
@@ -156,6 +191,9 @@ TEST(ConvertCommand, UsageErrors) {
     EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
 
     EXPECT_EQ(RunCommand({"-d", "pipe", a}).status, 2);
+    EXPECT_EQ(
+        RunCommand({"--format", "xml", a}).err,
+        "tessaline-convert: unknown format 'xml'\nTry 'tessaline-convert --help' for more information.\n");
     EXPECT_EQ(RunCommand({"--no-such-option", a}).status, 2);
     EXPECT_EQ(RunCommand({}).status, 2);
     EXPECT_EQ(RunCommand({"-o", dir.path(), "--beside", a}).status, 2);
@@ -165,7 +203,8 @@ TEST(ConvertCommand, UsageErrors) {
 TEST(ConvertCommand, HelpAndVersion) {
     const CommandResult help = RunCommand({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains("--other"));
+    for (const char* option : {"--other", "--format", "jsonl", "--quoted"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
     const CommandResult version = RunCommand({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("tessaline-convert "));

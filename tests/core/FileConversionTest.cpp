@@ -39,6 +39,8 @@ TEST(DestinationPath, WindowsForm) {
 TEST(DestinationPath, PosixForm) {
     EXPECT_EQ(DestinationPath("/in/data.csv", {OutputChoice::Kind::Folder, "/out/"}, u'/'), "/out/data.json");
     EXPECT_EQ(DestinationPath("/in/data.csv", {OutputChoice::Kind::BesideInput, {}}, u'/'), "/in/data.json");
+    const OutputChoice lines{OutputChoice::Kind::BesideInput, {}, ResultExtension(OutputFormat::JsonLines)};
+    EXPECT_EQ(DestinationPath("/in/data.csv", lines, u'/'), "/in/data.jsonl");
 }
 
 class ConvertFileTest : public testing::Test {

@@ -1,17 +1,28 @@
 // libFuzzer target: reads arbitrary bytes as an input file and transforms them with an
 // arbitrary delimiter, then checks the output against a plain model of the layout built with
-// QString operations, and the file written by the transform against that output.
+// QString operations. The same input goes through the streaming transform in every format, with
+// and without quoted fields, through small buffers and large: JSON and JSON Lines must parse
+// (QJsonDocument), and without quotes hold the model's keys and fields; quoted reading of a text
+// without quotes must change nothing.
 //
 // Input: byte 0 describes the delimiter: its low three bits give its length (0 to 7), bit 7 says
 // whether it is given as UTF-16 units (two bytes each, little-endian, lone surrogates allowed)
 // or as Latin-1 bytes. The delimiter follows; the remaining bytes are the file.
 
+#include "Failure.h"
 #include "RecordTransform.h"
 #include "TextReader.h"
 #include "TextWriter.h"
+#include "Windows1252.h"
 
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -19,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace tessaline;
 
@@ -96,6 +108,131 @@ qsizetype CountUnits(QByteArrayView haystack, QByteArrayView needle, qsizetype u
     return count;
 }
 
+// A buffer size that takes the largest input (-max_len) in one read.
+constexpr std::size_t kWhole = 8192;
+
+// A text without a mark as the JSON outputs read it: each well-formed UTF-8 sequence as its
+// character, every other byte as its Windows-1252 character.
+QString ModelUtf8OrCodePage(QByteArrayView bytes) {
+    QString text;
+    for (qsizetype i = 0; i < bytes.size();) {
+        // The shortest valid stretch from here is the sequence that starts here, if any.
+        qsizetype length = 1;
+        while (length <= 4 && i + length <= bytes.size() && !bytes.sliced(i, length).isValidUtf8())
+            ++length;
+        if (length <= 4 && i + length <= bytes.size()) {
+            // Decoded on its own, but a U+FEFF is a character here, not a mark to drop.
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            text += decoder(bytes.sliced(i, length));
+            i += length;
+        } else {
+            text += QChar(Windows1252ToUnicode(static_cast<unsigned char>(bytes[i])));
+            ++i;
+        }
+    }
+    return text;
+}
+
+// The member names of the JSON objects for `keys`, and of the value in 0-based column `column`.
+class ModelNames {
+public:
+    explicit ModelNames(const QStringList& keys) : m_taken(keys.begin(), keys.end()) {
+        QHash<QString, int> next;
+        for (const QString& key : keys) {
+            if (!next.contains(key)) {
+                next[key] = 2;
+                m_names << key;
+                continue;
+            }
+            QString name;
+            do
+                name = key + u'_' + QString::number(next[key]++);
+            while (m_taken.contains(name));
+            m_taken << name;
+            m_names << name;
+        }
+    }
+    QString name(qsizetype column) const {
+        if (column < m_names.size())
+            return m_names[column];
+        const QString base = QString::number(column + 1);
+        QString name = base;
+        for (int k = 2; m_taken.contains(name); ++k)
+            name = base + u'_' + QString::number(k);
+        return name;
+    }
+
+private:
+    QSet<QString> m_taken;
+    QStringList m_names;
+};
+
+// The output of `file` in `format`, or nothing when it failed (an unclosed quote).
+std::optional<QByteArray> Convert(const QByteArray& file, const RecordFormat& format,
+                                  std::size_t bufferSize) {
+    try {
+        return ConvertBytesToJson(file, format, bufferSize);
+    } catch (const Failure& failure) {
+        Check(format.quoted && failure.description().endsWith(QStringLiteral(": unclosed quote")),
+              "only a quote left open fails");
+        return std::nullopt;
+    }
+}
+
+// Checks the JSON outputs of `file`, and returns them joined, for comparing them with their
+// quoted reading.
+QByteArray CheckJson(const QByteArray& file, const QString& delimiter, bool quoted, std::size_t bufferSize,
+                     const std::optional<QStringList>& modelLines, bool delimiterCanMatch) {
+    const std::optional<QByteArray> json = Convert(file, {delimiter, OutputFormat::Json, quoted}, bufferSize);
+    const std::optional<QByteArray> lines =
+        Convert(file, {delimiter, OutputFormat::JsonLines, quoted}, kWhole);
+    Check(json.has_value() == lines.has_value(), "both formats fail alike");
+    if (!json)
+        return {};
+    Check(*json == Convert(file, {delimiter, OutputFormat::Json, quoted}, kWhole),
+          "the buffer size changes nothing");
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*json, &error);
+    Check(error.error == QJsonParseError::NoError && document.isArray(),
+          "the JSON output parses as an array");
+    const QJsonArray objects = document.array();
+    QByteArray joined = objects.isEmpty() ? QByteArray("[]\n") : QByteArray("[\n");
+    const QList<QByteArray> objectLines = lines->split('\n');
+    Check(objectLines.size() == objects.size() + 1 && objectLines.back().isEmpty(),
+          "JSON Lines holds one line per object");
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QJsonDocument line = QJsonDocument::fromJson(objectLines[i], &error);
+        Check(error.error == QJsonParseError::NoError && line.isObject() &&
+                  line.object() == objects[i].toObject(),
+              "each line of JSON Lines parses as the array's object");
+        joined += objectLines[i] + (i + 1 < objects.size() ? ",\n" : "\n]\n");
+    }
+    Check(joined == *json, "the array is the lines joined");
+
+    if (modelLines) {
+        const ModelNames names(ModelFields(modelLines->front(), delimiter, delimiterCanMatch));
+        qsizetype object = 0;
+        for (qsizetype i = 1; i < modelLines->size(); ++i) {
+            const QStringList fields = ModelFields((*modelLines)[i], delimiter, delimiterCanMatch);
+            if (fields.isEmpty())
+                continue;
+            Check(object < objects.size(), "one object per line that is not empty");
+            // Walked rather than looked up: QJsonObject::value() misses some keys outside Latin-1.
+            const QJsonObject members = objects[object++].toObject();
+            QHash<QString, QString> values;
+            for (auto member = members.begin(); member != members.end(); ++member)
+                values.insert(member.key(), member.value().toString());
+            Check(values.size() == fields.size(), "one member per field");
+            for (qsizetype k = 0; k < fields.size(); ++k)
+                Check(values.value(names.name(k), QStringLiteral("<none>")) == fields[k],
+                      "each value is its field under its name");
+        }
+        Check(object == objects.size(), "no other objects");
+    }
+    return *json + *lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -148,5 +285,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray expected =
         mark + EncodeText(ModelLayout(modelLines, delimiter, delimiterCanMatch), encoding);
     Check(output == expected, "the output is the layout of the model");
+
+    const std::size_t small = 1 + std::size_t(data[0] >> 3) % 7;
+    Check(ConvertBytesToJson(file, delimiter, small) == output, "the streaming layout is the layout");
+
+    // The JSON outputs read a text without a mark as UTF-8 or the code page.
+    const QString jsonText = encoding == TextEncoding::Ansi ? ModelUtf8OrCodePage(file) : text;
+    const bool jsonCanMatch = encoding == TextEncoding::Utf16 || delimiter.isValidUtf16();
+    // QJsonDocument drops a U+FEFF that opens a string, so such texts are only checked to parse.
+    const std::optional<QStringList> model =
+        jsonText.contains(QChar(0xFEFF)) ? std::nullopt : std::optional(ModelLines(jsonText));
+    const QByteArray unquoted = CheckJson(file, delimiter, false, small, model, jsonCanMatch);
+    const QByteArray quoted = CheckJson(file, delimiter, true, small, std::nullopt, jsonCanMatch);
+    const std::optional<QByteArray> quotedLayout =
+        Convert(file, {delimiter, OutputFormat::Layout, true}, small);
+    Check(quotedLayout == Convert(file, {delimiter, OutputFormat::Layout, true}, kWhole),
+          "the buffer size changes nothing for quoted fields");
+    if (!text.contains(u'"')) {
+        Check(quoted == unquoted, "quoted reading of a text without quotes changes nothing in JSON");
+        Check(quotedLayout == output,
+              "quoted reading of a text without quotes changes nothing in the layout");
+    }
     return 0;
 }

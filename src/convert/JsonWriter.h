@@ -1,0 +1,119 @@
+#pragma once
+
+#include "JsonKeys.h"
+#include "JsonText.h"
+#include "RawFile.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace tessaline {
+
+// Writes standard JSON from the events of a splitter, behind HeaderThenRows: one compact object
+// per record, members in the order of the fields, every value a string. As an array (`[` LF, the
+// objects joined by `,` LF, LF `]` LF; `[]` LF without objects) or as JSON Lines (each object
+// ended by LF; nothing without objects). An empty line gives no object; a short row leaves out
+// the names it has no value for. Output is UTF-8 whatever the input: `char` units must be
+// well-formed UTF-8, char16_t units are UTF-16.
+template <typename Unit> class JsonWriter {
+public:
+    using View = std::basic_string_view<Unit>;
+
+    // `step` is set as the layout sets it, so that a failure reports a comparable place.
+    struct Steps {
+        int open, object, member, close, end;
+    };
+
+    JsonWriter(BufferedWriter& out, bool lines, int& step, Steps steps)
+        : m_out(out), m_lines(lines), m_step(step), m_steps(steps) {}
+
+    void headerPiece(View text) {
+        KeySink sink{m_keys};
+        writeText(sink, text);
+    }
+
+    void endHeaderField() {
+        KeySink sink{m_keys};
+        FinishJsonString(sink, m_pending);
+        m_keys.endField();
+    }
+
+    void endHeader() { m_keys.finish(); }
+
+    void beginRow() {
+        m_step = m_steps.object;
+        if (!m_lines)
+            write(m_objects == 0 ? std::string_view("[\n") : std::string_view(",\n"));
+        m_field = 0;
+        startMember();
+        m_step = m_steps.member;
+    }
+
+    void piece(View text) { writeText(m_out, text); }
+
+    void nextField() {
+        FinishJsonString(m_out, m_pending);
+        ++m_field;
+        startMember();
+    }
+
+    void endRow() {
+        m_step = m_steps.close;
+        FinishJsonString(m_out, m_pending);
+        write(m_lines ? std::string_view("\"}\n") : std::string_view("\"}"));
+        ++m_objects;
+    }
+
+    void emptyRow() {}
+
+    void end() {
+        m_step = m_steps.end;
+        if (!m_lines)
+            write(m_objects == 0 ? std::string_view("[]\n") : std::string_view("\n]\n"));
+    }
+
+private:
+    void write(std::string_view bytes) { m_out.write(bytes.data(), bytes.size()); }
+
+    template <typename Sink> void writeText(Sink& sink, View text) {
+        if constexpr (std::is_same_v<Unit, char>)
+            WriteJsonString(sink, text);
+        else
+            WriteJsonString(sink, text, m_pending);
+    }
+
+    // A member's opening: `{"name":"` for the first, `","name":"` after it.
+    void startMember() {
+        std::string_view opening;
+        if (m_field < m_keys.size()) {
+            opening = m_keys.member(m_field);
+        } else {
+            m_keys.extraMember(m_field, m_extraMember);
+            opening = m_extraMember;
+        }
+        if (m_field == 0) {
+            m_out.write("{", 1);
+            opening.remove_prefix(2);
+        }
+        write(opening);
+    }
+
+    struct KeySink {
+        JsonKeys& keys;
+        void write(const char* data, std::size_t size) { keys.append(std::string_view(data, size)); }
+    };
+
+    BufferedWriter& m_out;
+    const bool m_lines;
+    int& m_step;
+    const Steps m_steps;
+    JsonKeys m_keys;
+    std::string m_extraMember;
+    std::size_t m_field = 0;
+    std::size_t m_objects = 0;
+    char16_t m_pending = 0;
+};
+
+} // namespace tessaline

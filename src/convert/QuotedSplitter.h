@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Failure.h"
+#include "TextLines.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace tessaline {
+
+// Cuts records into fields the RFC 4180 way, as their units arrive in chunks cut anywhere, and
+// tells the writer what Splitter tells it: beginRow(), piece() for each stretch of a field,
+// nextField() at each delimiter, endRow(); emptyRow() for an empty line.
+//
+// A field that begins with `"` runs to the next `"` that is not doubled; `""` inside it is one
+// `"`, and delimiters, CR and LF inside it belong to the value, so a record may span lines. The
+// quotes themselves are not part of the value; text between the closing quote and the next
+// delimiter is. A `"` inside a field that did not begin with one is an ordinary character. At the
+// start of a field a quote wins over a delimiter that begins with one. Outside quotes, CR LF, a
+// lone LF and a lone CR end a record, and a line end at the very end adds none. An empty
+// delimiter (the caller passes one for a delimiter that can never match) splits nothing.
+//
+// A quote still open at the end throws Failure "line N: unclosed quote", N being the physical
+// line (1-based, counted at CR LF, lone LF and lone CR) on which it opened.
+template <typename Unit, typename Writer> class QuotedSplitter {
+public:
+    using View = std::basic_string_view<Unit>;
+
+    QuotedSplitter(View delimiter, Writer& writer) : m_delimiter(delimiter), m_writer(writer) {}
+
+    // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
+    // delimiter, or be a quote whose meaning the next unit decides; `atEnd` says that no chunk
+    // follows.
+    std::size_t feed(View data, bool atEnd) {
+        const std::size_t size = data.size();
+        std::size_t pos = 0;
+        if (m_pendingCr && size > 0) {
+            m_pendingCr = false;
+            if (data[0] == kLf)
+                pos = 1;
+        }
+        while (pos < size) {
+            switch (m_state) {
+            case State::BetweenRecords:
+                if (data[pos] == kLf || data[pos] == kCr) {
+                    m_writer.emptyRow();
+                    pos = afterLineEnd(data, pos, atEnd);
+                    continue;
+                }
+                m_writer.beginRow();
+                m_state = State::FieldStart;
+                continue;
+            case State::FieldStart:
+                if (data[pos] == kQuote) {
+                    m_quoteLine = m_line;
+                    m_state = State::Quoted;
+                    ++pos;
+                } else {
+                    m_state = State::Unquoted;
+                }
+                continue;
+            case State::Unquoted:
+            case State::Quoted: {
+                bool wait = false;
+                pos = m_state == State::Quoted ? quoted(data, pos, atEnd, wait)
+                                               : unquoted(data, pos, atEnd, wait);
+                if (wait && pos < size)
+                    return pos;
+                continue;
+            }
+            }
+        }
+        if (atEnd) {
+            if (m_state == State::Quoted)
+                throw Failure(QStringLiteral("line %1: unclosed quote").arg(m_quoteLine));
+            if (m_state != State::BetweenRecords) {
+                m_writer.endRow();
+                m_state = State::BetweenRecords;
+            }
+        }
+        return pos;
+    }
+
+private:
+    enum class State { BetweenRecords, FieldStart, Unquoted, Quoted };
+    static constexpr Unit kCr = Unit('\r');
+    static constexpr Unit kLf = Unit('\n');
+    static constexpr Unit kQuote = Unit('"');
+
+    // Past the line end at `at`, counting it; a CR at the end of the chunk may pair with an LF
+    // at the start of the next.
+    std::size_t afterLineEnd(View data, std::size_t at, bool atEnd) {
+        ++m_line;
+        if (data[at] == kCr) {
+            if (at + 1 < data.size())
+                return at + (data[at + 1] == kLf ? 2 : 1);
+            m_pendingCr = !atEnd;
+        }
+        return at + 1;
+    }
+
+    // The rest of an unquoted field from `pos`: returns where to go on. Sets `wait` when the
+    // chunk ended inside the field; then the units from the returned position on may begin a
+    // delimiter, and are left for the next chunk.
+    std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool& wait) {
+        const std::size_t size = data.size();
+        const std::size_t length = m_delimiter.size();
+        for (std::size_t from = pos;;) {
+            const std::size_t hit =
+                length == 0 ? FindUnit(data, from, kCr, kLf) : FindUnit(data, from, m_delimiter[0], kCr, kLf);
+            if (hit == size) {
+                const std::size_t keep = atEnd || length == 0 ? 0 : std::min(length - 1, size - pos);
+                m_writer.piece(data.substr(pos, size - keep - pos));
+                wait = true;
+                return size - keep;
+            }
+            if (data[hit] == kCr || data[hit] == kLf) {
+                m_writer.piece(data.substr(pos, hit - pos));
+                m_writer.endRow();
+                m_state = State::BetweenRecords;
+                return afterLineEnd(data, hit, atEnd);
+            }
+            if (data.substr(hit, length) == m_delimiter) {
+                m_writer.piece(data.substr(pos, hit - pos));
+                m_writer.nextField();
+                m_state = State::FieldStart;
+                return hit + length;
+            }
+            from = hit + 1;
+        }
+    }
+
+    // The rest of a quoted field from `pos`: returns where to go on. Sets `wait` when the chunk
+    // ended inside the field, or with a quote whose meaning the next unit decides (then left for
+    // the next chunk).
+    std::size_t quoted(View data, std::size_t pos, bool atEnd, bool& wait) {
+        const std::size_t size = data.size();
+        for (std::size_t from = pos;;) {
+            const std::size_t hit = FindUnit(data, from, kQuote, kCr, kLf);
+            if (hit == size) {
+                m_writer.piece(data.substr(pos));
+                m_crBeforeChunk = size > 0 && data[size - 1] == kCr;
+                wait = true;
+                return size;
+            }
+            if (data[hit] != kQuote) {
+                // A line end inside the value: counted, CR LF once.
+                const bool afterCr = hit > 0 ? data[hit - 1] == kCr : m_crBeforeChunk;
+                if (!(data[hit] == kLf && afterCr))
+                    ++m_line;
+                from = hit + 1;
+                continue;
+            }
+            m_crBeforeChunk = false;
+            if (hit + 1 == size && !atEnd) {
+                m_writer.piece(data.substr(pos, hit - pos));
+                wait = true;
+                return hit;
+            }
+            if (hit + 1 < size && data[hit + 1] == kQuote) {
+                m_writer.piece(data.substr(pos, hit + 1 - pos)); // one quote of the pair
+                pos = from = hit + 2;
+                continue;
+            }
+            m_writer.piece(data.substr(pos, hit - pos));
+            m_state = State::Unquoted;
+            return hit + 1;
+        }
+    }
+
+    View m_delimiter;
+    Writer& m_writer;
+    State m_state = State::BetweenRecords;
+    bool m_pendingCr = false;
+    bool m_crBeforeChunk = false;
+    qsizetype m_line = 1;
+    qsizetype m_quoteLine = 1;
+};
+
+} // namespace tessaline

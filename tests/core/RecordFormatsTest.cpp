@@ -1,0 +1,310 @@
+#include "Failure.h"
+#include "RecordTransform.h"
+#include "TextDecoder.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+
+using namespace tessaline;
+using test::Escaped;
+
+namespace {
+
+template <std::size_t N> QByteArray Raw(const char (&s)[N]) {
+    return QByteArray(s, N - 1);
+}
+
+// UTF-16 or UTF-32 bytes of a text, little- or big-endian.
+QByteArray Wide(const QString& text, int width, bool big) {
+    QByteArray out;
+    const auto unit = [&](char32_t value) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (big ? width - 1 - i : i);
+            out.append(char((value >> shift) & 0xFF));
+        }
+    };
+    if (width == 2) {
+        for (QChar ch : text)
+            unit(ch.unicode());
+    } else {
+        for (char32_t ch : text.toUcs4())
+            unit(ch);
+    }
+    return out;
+}
+
+// UTF-16LE bytes of code units, lone surrogates included.
+QByteArray Units16(std::initializer_list<char16_t> units) {
+    QByteArray out;
+    for (char16_t unit : units)
+        out.append(char(unit & 0xFF)).append(char(unit >> 8));
+    return out;
+}
+
+// Everything the reader gives for `bytes`, read through buffers of `bufferSize` bytes.
+QByteArray ReadAll(QByteArrayView bytes, std::size_t bufferSize, UnmarkedText unmarked) {
+    MemorySource source(bytes, bufferSize);
+    DecodingReader reader(source, unmarked, bufferSize);
+    QByteArray text;
+    char units[16];
+    for (std::size_t n; (n = reader.read(units, sizeof units)) > 0;)
+        text.append(units, qsizetype(n));
+    return text;
+}
+
+struct DecodeCase {
+    const char* name;
+    QByteArray input;
+    QByteArray utf8;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Utf8OrCodePage : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf8OrCodePage, GivesTheTextThatTheBytesHoldAtEveryBufferSize) {
+    const DecodeCase& c = GetParam();
+    for (std::size_t size = 1; size <= 8; ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(Escaped(ReadAll(c.input, size, UnmarkedText::Utf8OrCodePage)), Escaped(c.utf8));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Utf8OrCodePage,
+    testing::Values(
+        DecodeCase{"WellFormedUtf8", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z",
+                   "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"},
+        DecodeCase{"CodePageBytes", "\x80\xE9!\x81\x9D\xFF", "\xE2\x82\xAC\xC3\xA9!\xC2\x81\xC2\x9D\xC3\xBF"},
+        DecodeCase{"MixedInOneLine", "\xC3\xA9\xE9\xE2\x82\xAC\x80",
+                   "\xC3\xA9\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC"},
+        // Each byte of a broken sequence is a character of its own.
+        DecodeCase{"CutSequenceBeforeAscii", "\xE2\x82x", "\xC3\xA2\xE2\x80\x9Ax"},
+        DecodeCase{"CutSequenceAtTheEnd", "x\xF0\x9F\x98", "x\xC3\xB0\xC5\xB8\xCB\x9C"},
+        DecodeCase{"OverlongAndSurrogateForms", "\xC0\xAF\xED\xA0\x80",
+                   "\xC3\x80\xC2\xAF\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        DecodeCase{"AboveTheLastCharacter", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+        // A mark decides as before.
+        DecodeCase{"Utf8MarkStillReplaces", "\xEF\xBB\xBF\xE9", "\xEF\xBF\xBD"},
+        DecodeCase{"CutMarkIsCodePageText", "\xEF\xBB", "\xC3\xAF\xC2\xBB"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Utf8OrCodePage, OnlyTextWithoutAMarkChangesItsEncoding) {
+    const auto encoding = [](QByteArrayView bytes, UnmarkedText unmarked) {
+        MemorySource source(bytes);
+        return DecodingReader(source, unmarked).encoding();
+    };
+    EXPECT_EQ(encoding("k\n\xE9", UnmarkedText::Utf8OrCodePage), TextEncoding::Utf8);
+    EXPECT_EQ(encoding("k\n\xE9", UnmarkedText::Bytes), TextEncoding::Ansi);
+    EXPECT_EQ(encoding("\xFF\xFEk\0", UnmarkedText::Utf8OrCodePage), TextEncoding::Utf16);
+    EXPECT_EQ(ReadAll("k\n\xE9", 3, UnmarkedText::Bytes), "k\n\xE9");
+}
+
+struct FormatCase {
+    const char* name;
+    QByteArray input;
+    RecordFormat format;
+    QByteArray expected; // or, with `failure`, what nothing else may be
+    std::optional<QString> failure = std::nullopt;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr auto kJson = OutputFormat::Json;
+constexpr auto kLines = OutputFormat::JsonLines;
+constexpr auto kLayout = OutputFormat::Layout;
+
+RecordFormat Json(const char* delimiter = ",") {
+    return {QString::fromUtf8(delimiter), kJson, false};
+}
+RecordFormat Quoted(OutputFormat output = kJson, const QString& delimiter = QStringLiteral(",")) {
+    return {delimiter, output, true};
+}
+
+const QByteArray kPair = "[\n{\"a\":\"1\",\"b\":\"2\"}\n]\n";
+
+// Every control character but CR and LF, then the other characters that might be escaped.
+QByteArray ControlsAndMore() {
+    QByteArray bytes;
+    for (int b = 0; b < 0x20; ++b)
+        bytes.append(char(b));
+    return bytes + "\"\\/\x7F\xC3\xA9";
+}
+
+const FormatCase kFormatCases[] = {
+    // The array and the lines.
+    {"Json", "a,b\r\n1,2", Json(), kPair},
+    {"JsonTwoObjects", "a,b\n1,2\n3,4\n", Json(),
+     "[\n{\"a\":\"1\",\"b\":\"2\"},\n{\"a\":\"3\",\"b\":\"4\"}\n]\n"},
+    {"JsonLines",
+     "a,b\n1,2\r\n3,4",
+     {",", kLines, false},
+     "{\"a\":\"1\",\"b\":\"2\"}\n{\"a\":\"3\",\"b\":\"4\"}\n"},
+    {"EmptyFileIsAnEmptyArray", "", Json(), "[]\n"},
+    {"HeaderOnlyIsAnEmptyArray", "a,b\r\n", Json(), "[]\n"},
+    {"EmptyFileGivesNoLines", "", {",", kLines, false}, ""},
+    {"HeaderOnlyGivesNoLines", "a,b", {",", kLines, false}, ""},
+    {"EmptyLinesGiveNoObject",
+     "a\n\n1\r\n\r\n\n2\n\n",
+     {",", kLines, false},
+     "{\"a\":\"1\"}\n{\"a\":\"2\"}\n"},
+    {"OnlyEmptyLinesIsAnEmptyArray", "a\n\n\n", Json(), "[]\n"},
+    {"ValuesAreTextAsItStands", "n,m\n0050, 1.0 ", Json(), "[\n{\"n\":\"0050\",\"m\":\" 1.0 \"}\n]\n"},
+    {"LayoutStaysTheDefault", "a,b\n1,2", RecordFormat(u","),
+     "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
+
+    // Keys.
+    {"ShortRowLeavesOutKeys", "a,b,c\n1,2", Json(), "[\n{\"a\":\"1\",\"b\":\"2\"}\n]\n"},
+    {"ExtraValuesAreNamedByColumn", "a,b\n1,2,3,", Json(),
+     "[\n{\"a\":\"1\",\"b\":\"2\",\"3\":\"3\",\"4\":\"\"}\n]\n"},
+    {"RepeatedKeysAreNumbered", "a,b,a,a\n1,2,3,4", Json(),
+     "[\n{\"a\":\"1\",\"b\":\"2\",\"a_2\":\"3\",\"a_3\":\"4\"}\n]\n"},
+    {"RepeatsSkipNamesTheHeaderHolds", "a,a,a,a_2\n1,2,3,4", Json(),
+     "[\n{\"a\":\"1\",\"a_3\":\"2\",\"a_4\":\"3\",\"a_2\":\"4\"}\n]\n"},
+    {"EmptyKeysAreNumbered", ",x,,\n1,2,3,4", Json(),
+     "[\n{\"\":\"1\",\"x\":\"2\",\"_2\":\"3\",\"_3\":\"4\"}\n]\n"},
+    {"ExtraNamesSkipTheHeadersNames", "3,3_2\n1,2,3,4", Json(),
+     "[\n{\"3\":\"1\",\"3_2\":\"2\",\"3_3\":\"3\",\"4\":\"4\"}\n]\n"},
+    {"ExtraNameTakenTwice", "3,3\n1,2,3,4", Json(),
+     "[\n{\"3\":\"1\",\"3_2\":\"2\",\"3_3\":\"3\",\"4\":\"4\"}\n]\n"},
+    {"ExtraNameAfterRepeatsAndHeldNames", "5,5,5_3,x\n1,2,3,4,5", Json(),
+     "[\n{\"5\":\"1\",\"5_2\":\"2\",\"5_3\":\"3\",\"x\":\"4\",\"5_4\":\"5\"}\n]\n"},
+    {"EmptyHeaderNamesEveryColumn", "\n1,2", Json(), "[\n{\"1\":\"1\",\"2\":\"2\"}\n]\n"},
+    {"KeysAreEscaped", "\"q\",b\\\\\n1,2", Json(), "[\n{\"\\\"q\\\"\":\"1\",\"b\\\\\\\\\":\"2\"}\n]\n"},
+
+    // Escapes: a quoted value may hold CR and LF too.
+    {"EveryControlCharacterIsEscaped", "k\n\"" + ControlsAndMore().replace("\"", "\"\"") + "\"", Quoted(),
+     "[\n{\"k\":"
+     "\"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000b\\f\\r\\u000e\\u000f"
+     "\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\u001a\\u001b\\u001c\\u001d\\u00"
+     "1e"
+     "\\u001f\\\"\\\\/\x7F\xC3\xA9\"}\n]\n"},
+
+    // Encodings: the output is UTF-8 without a mark.
+    {"UnmarkedUtf8", "n\xC3\xA9\nv\xE2\x82\xAC", Json(), "[\n{\"n\xC3\xA9\":\"v\xE2\x82\xAC\"}\n]\n"},
+    {"UnmarkedWindows1252", "n\xE9\nv\x80", Json(), "[\n{\"n\xC3\xA9\":\"v\xE2\x82\xAC\"}\n]\n"},
+    {"UnmarkedMix", "k\n\xC3\xA9\xE9\x9D", Json(), "[\n{\"k\":\"\xC3\xA9\xC3\xA9\xC2\x9D\"}\n]\n"},
+    {"DelimiterMatchesTheDecodedText",
+     "a\x80"
+     "b\n1\xE2\x82\xAC"
+     "2",
+     {QString::fromUtf16(u"\u20AC"), kJson, false},
+     kPair},
+    {"Utf8MarkIsDropped",
+     "\xEF\xBB\xBF"
+     "a,b\n1,2",
+     Json(), kPair},
+    {"Utf16Le", Raw("\xFF\xFE") + Wide(QString::fromUtf16(u"a,b\n1,\u00E9\U0001F600\u2192"), 2, false),
+     Json(), "[\n{\"a\":\"1\",\"b\":\"\xC3\xA9\xF0\x9F\x98\x80\xE2\x86\x92\"}\n]\n"},
+    {"Utf16Be", Raw("\xFE\xFF") + Wide("a,b\r\n1,2", 2, true), Json(), kPair},
+    {"Utf32Le", Raw("\xFF\xFE\0\0") + Wide(QString::fromUtf16(u"a,b\n1,\U0001F600"), 4, false), Json(),
+     "[\n{\"a\":\"1\",\"b\":\"\xF0\x9F\x98\x80\"}\n]\n"},
+    {"Utf32Be", Raw("\0\0\xFE\xFF") + Wide("a,b\n1,2", 4, true), Json(), kPair},
+    {"LoneSurrogatesAreEscaped",
+     Units16({0xFEFF, 'k', 0xD800, '\n', 0xDC01, 0xD83D, 0xDE00, 0xD800, ',', 'x', 0xDBFF}), Json(),
+     "[\n{\"k\\ud800\":\"\\udc01\xF0\x9F\x98\x80\\ud800\",\"2\":\"x\\udbff\"}\n]\n"},
+
+    // Quoted fields.
+    {"QuotedDelimiter", "a,b\n\"x,y\",z", Quoted(), "[\n{\"a\":\"x,y\",\"b\":\"z\"}\n]\n"},
+    {"DoubledQuote", "a\n\"say \"\"hi\"\"\"", Quoted(), "[\n{\"a\":\"say \\\"hi\\\"\"}\n]\n"},
+    {"LineEndsInsideQuotes", "a,b\r\n\"1\r\n2\",\"3\n\r4\"\r\n", Quoted(),
+     "[\n{\"a\":\"1\\r\\n2\",\"b\":\"3\\n\\r4\"}\n]\n"},
+    {"EmptyQuotedFields", "a,b\n\"\",\"\"\n\"\"", Quoted(kLines), "{\"a\":\"\",\"b\":\"\"}\n{\"a\":\"\"}\n"},
+    {"QuoteInsideAnUnquotedField", "a,b\nx\"y,\"\"z", Quoted(), "[\n{\"a\":\"x\\\"y\",\"b\":\"z\"}\n]\n"},
+    {"TextAfterAClosingQuoteIsKept", "a,b\n\"x\"y\"z\",\"1\" ", Quoted(),
+     "[\n{\"a\":\"xy\\\"z\\\"\",\"b\":\"1 \"}\n]\n"},
+    {"QuotedHeaderSpanningLines", "\"k\n1\",\"k,2\"\n1,2", Quoted(),
+     "[\n{\"k\\n1\":\"1\",\"k,2\":\"2\"}\n]\n"},
+    {"UnquotedInputReadsAsWithout", "a,b\n1,2", Quoted(), kPair},
+    {"QuotedMultiCharacterDelimiter", "a||b\n\"x||y\"||\"|\"|||\n\"||\"", Quoted(kJson, "||"),
+     "[\n{\"a\":\"x||y\",\"b\":\"|\",\"3\":\"|\"},\n{\"a\":\"||\"}\n]\n"},
+    {"QuotedDelimiterPrefix", "a<>b\n\"<\"<><<>>", Quoted(kJson, "<>"),
+     "[\n{\"a\":\"<\",\"b\":\"<\",\"3\":\">\"}\n]\n"},
+    {"QuotedUtf16", Raw("\xFF\xFE") + Wide(QString::fromUtf16(u"a,b\n\"\u00E9,\"\"\r\n\",2"), 2, false),
+     Quoted(), "[\n{\"a\":\"\xC3\xA9,\\\"\\r\\n\",\"b\":\"2\"}\n]\n"},
+    {"QuotedUtf32Be", Raw("\0\0\xFE\xFF") + Wide("a,b\n\"1,\",2", 4, true), Quoted(),
+     "[\n{\"a\":\"1,\",\"b\":\"2\"}\n]\n"},
+    {"QuotedUtf8Mark",
+     "\xEF\xBB\xBF"
+     "a\n\"\xE2\x82\xAC\n\"",
+     Quoted(), "[\n{\"a\":\"\xE2\x82\xAC\\n\"}\n]\n"},
+    {"QuotedLayout", "\"a,1\",b\n\"x\r\ny\",\"\"\"\"\n\n\"\"", Quoted(kLayout),
+     "{\r\n\t{\r\n\t\"a,1\" : \"x\r\ny\", \r\n\t\"b\" : \"\"\"\r\n\t}\r\n\t{\r\n\t}\r\n"
+     "\t{\r\n\t\"a,1\" : \"\"\r\n\t}\r\n}"},
+    {"QuotedLayoutEightBit", "k\x80,l\n\"\x80,\xE9\",x,y", Quoted(kLayout),
+     "{\r\n\t{\r\n\t\"k\x80\" : \"\x80,\xE9\", \r\n\t\"l\" : \"x\", \r\n\"y\"\r\n\t}\r\n}"},
+    {"QuotedLayoutUtf16", Raw("\xFF\xFE") + Wide("a\n\"1\n2\"", 2, false), Quoted(kLayout),
+     Raw("\xFF\xFE") + Wide("{\r\n\t{\r\n\t\"a\" : \"1\n2\"\r\n\t}\r\n}", 2, false)},
+    {"QuotedLayoutHeaderOnly", "\"a\nb\"\r\n", Quoted(kLayout), "{\r\n}"},
+
+    // A quote left open.
+    {"UnclosedQuote", "a\n1\n\"x\ny", Quoted(), {}, QStringLiteral("line 3: unclosed quote")},
+    {"UnclosedQuoteCountsCrLfOnce",
+     "a\r\n\"x\r\ny\"\r\n\"open\r\n",
+     Quoted(),
+     {},
+     QStringLiteral("line 4: unclosed quote")},
+    {"UnclosedQuoteCountsLoneCrAndEmptyLines",
+     "a\r\"x\r\ry\"\r\r\"",
+     Quoted(kLayout),
+     {},
+     QStringLiteral("line 6: unclosed quote")},
+    {"UnclosedQuoteInTheHeader",
+     "\"a,b\n1,2\n",
+     Quoted(kLines),
+     {},
+     QStringLiteral("line 1: unclosed quote")},
+    {"UnclosedQuoteInUtf16",
+     Raw("\xFF\xFE") + Wide("a\n\"\"\"", 2, false),
+     Quoted(),
+     {},
+     QStringLiteral("line 2: unclosed quote")},
+};
+
+class FormatTable : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTable, WritesTheExactBytesAtEveryBufferSize) {
+    const FormatCase& c = GetParam();
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                             std::size_t{6}, std::size_t{7}, DecodingReader::kDefaultBufferSize}) {
+        SCOPED_TRACE(size);
+        try {
+            const QByteArray output = ConvertBytesToJson(c.input, c.format, size);
+            EXPECT_FALSE(c.failure) << "no failure";
+            EXPECT_EQ(Escaped(output), Escaped(c.expected));
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.description().toStdString(), c.failure.value_or("no failure").toStdString());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatTable, testing::ValuesIn(kFormatCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
+    // More keys and output than one buffer holds, with every key repeated.
+    QByteArray header;
+    QByteArray row;
+    QByteArray object = "{";
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray key = "k" + QByteArray::number(i % 15000);
+        header += (i ? "," : "") + key;
+        row += (i ? "," : "") + QByteArray::number(i);
+        object +=
+            (i ? ",\"" : "\"") + key + (i >= 15000 ? "_2" : "") + "\":\"" + QByteArray::number(i) + "\"";
+    }
+    object += "}\n";
+    const QByteArray output =
+        ConvertBytesToJson(header + "\n" + row + "\n" + row, {",", kLines, false}, 4096);
+    EXPECT_TRUE(output == object + object);
+}
+
+} // namespace
