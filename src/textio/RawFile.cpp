@@ -21,13 +21,13 @@ using StatBuffer = struct _stat64;
 #else
 #include <unistd.h>
 #define TESSALINE_OPEN(path, flags, perm)                                                                    \
-    ::open(QFile::encodeName(path).constData(), (flags) | O_CLOEXEC, (perm))
+    ::open(EncodeFileName(path).constData(), (flags) | O_CLOEXEC, (perm))
 #define TESSALINE_READ ::read
 #define TESSALINE_WRITE ::write
 #define TESSALINE_CLOSE ::close
 #define TESSALINE_FSTAT ::fstat
 using StatBuffer = struct stat;
-#include <QFile>
+#include "FileNames.h"
 #endif
 
 namespace tessaline {
