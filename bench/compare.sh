@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Converts the same generated CSV files with tessaline-convert and with Miller, three runs each,
 # and prints wall time, input MB/s and peak RSS per run, the best run of each, and the ratio.
+# Then converts 2,000 small files with -j 1 and with -j 2, in pairs of runs, and prints the
+# speed-up of the parallel run.
 #   bench/compare.sh [RUNS]
 # Builds the "bench" preset when needed and writes the inputs to bench/data/ when missing.
 # MB is 10^6 bytes throughout. Targets: tessaline-convert at least 10 times faster than Miller
-# in wall time, and a peak RSS of at most 1.25 times the input plus 64 MB.
+# in wall time, a peak RSS of at most 1.25 times the input plus 64 MB, and -j 2 at least 1.5
+# times faster than -j 1 on the small files.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,4 +99,30 @@ for input in "${inputs[@]}"; do
     }' || status=1
     unset best rss
 done
+
+# Many small files, as a batch of a data pipeline brings them: one process converting them with
+# one job, then with two, pair after pair, so that both see the same load.
+small=$data/small-2000
+if [[ ! -f $small/small-001999.csv ]]; then
+    echo
+    echo "Generating $small"
+    rm -rf "$small" "$small.part" && mkdir -p "$small.part"
+    "$generate" --files 2000 6 10 "$small.part" && mv "$small.part" "$small"
+fi
+small_mb=$(du -sb "$small" | awk '{ printf "%.1f", $1 / 1e6 }')
+echo
+echo "== 2000 small files, $small_mb MB: -j 1 against -j 2"
+printf '%4s %10s %10s %8s\n' pair "-j 1 s" "-j 2 s" ratio
+best1="" best2=""
+for ((i = 1; i <= runs; i++)); do
+    read -r one _ < <(run_once /dev/null "$convert" -q -j 1 -o "$out" "$small")
+    read -r two _ < <(run_once /dev/null "$convert" -q -j 2 -o "$out" "$small")
+    printf '%4d %10.3f %10.3f %7.2fx\n' "$i" "$one" "$two" "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
+    if [[ -z $best1 ]] || awk -v a="$one" -v b="$best1" 'BEGIN { exit !(a < b) }'; then best1=$one; fi
+    if [[ -z $best2 ]] || awk -v a="$two" -v b="$best2" 'BEGIN { exit !(a < b) }'; then best2=$two; fi
+done
+awk -v a="$best1" -v b="$best2" 'BEGIN {
+    printf "best wall: -j 1 %.3f s, -j 2 %.3f s; speed-up %.2fx (target at least 1.5x): %s\n", a, b, a / b, (a / b >= 1.5 ? "met" : "NOT MET")
+    exit !(a / b >= 1.5)
+}' || status=1
 exit $status
