@@ -114,8 +114,9 @@ struct DirCloser {
 };
 
 // Calls `onEntry(name, stat of what it leads to)` for each entry of `folder` except "." and
-// "..", after `accept(name)` allows it. An entry that cannot be examined (a dangling link) is
-// passed with no status.
+// "..", after `accept(name)` allows it. An entry that the folder lists as neither a folder nor a
+// link, which saves examining it, or that cannot be examined (a dangling link), is passed with no
+// status.
 template <typename Accept, typename OnEntry>
 void forEachEntry(const QString& folder, Accept accept, OnEntry onEntry) {
     if (folder.isEmpty())
@@ -137,8 +138,10 @@ void forEachEntry(const QString& folder, Accept accept, OnEntry onEntry) {
         const QString name = DecodeFileName(entry->d_name);
         if (!accept(name))
             continue;
+        const bool noFolder =
+            entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
         struct stat st {};
-        const bool known = ::fstatat(fd, entry->d_name, &st, 0) == 0;
+        const bool known = !noFolder && ::fstatat(fd, entry->d_name, &st, 0) == 0;
         onEntry(name, known ? &st : nullptr);
     }
 }
