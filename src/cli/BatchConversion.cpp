@@ -163,11 +163,12 @@ private:
                     m_slots[index].state = State::Running;
                 }
                 convertInput(proc, flags, m_inputs[index], m_settings);
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_slots[index] = {State::Done, reporter.take()};
-                }
-                m_changed.notify_one();
+                const std::lock_guard lock(m_mutex);
+                m_slots[index] = {State::Done, reporter.take()};
+                // The waiting thread looks in ten times a second anyway; waking it for every small
+                // file would take turns from the jobs.
+                if (++m_done == m_slots.size())
+                    m_changed.notify_one();
             }
         }
     }
@@ -180,6 +181,7 @@ private:
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
     std::vector<Slot> m_slots;
+    std::size_t m_done = 0;
     bool m_stopping = false;
 };
 
