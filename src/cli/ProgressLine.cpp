@@ -106,10 +106,12 @@ QString ProgressLine::text(qsizetype current) {
     qint64 bytes = m_bytesDone;
     if (m_currentSize >= kLargeFile) {
         const qint64 read = readOffset(m_currentDevice, m_currentInode);
+        figures += QStringLiteral("  ");
         if (read >= 0) {
             bytes += read;
-            figures += QStringLiteral("  %1 of %2 MB").arg(megabytes(read), megabytes(m_currentSize));
+            figures += megabytes(read) + QStringLiteral(" of ");
         }
+        figures += megabytes(m_currentSize) + QStringLiteral(" MB");
     }
     const qint64 elapsed = m_clock.elapsed();
     if (elapsed >= 1000)

@@ -11,7 +11,8 @@
 namespace tessaline {
 
 // The one updating line that a run shows on a terminal: files done of the total, the file the run
-// waits for, how far it is read when it is large, and the throughput of the run so far, e.g.
+// waits for, its size and how far it is read when it is large, and the throughput of the run so
+// far, e.g.
 //   [12/40] data/part-12.csv  31.5 of 120.0 MB  84.2 MB/s
 // Each drawing replaces the line before; clear() removes it, so that a message can take its place.
 class ProgressLine {
