@@ -8,7 +8,9 @@
 # MB is 10^6 bytes throughout. Targets: tessaline-convert at least 0.95 times the reference's
 # speed (median of paired runs) and at least 10 times Miller's, with a peak RSS of at most 64 MB;
 # 64 MB also on a generated 3 GB file, and 64 MB plus twice the header on a 100 MB header of empty
-# keys (BIG=1 runs these two; they need about 6 GB of disk).
+# keys (BIG=1 runs these two; they need about 12 GB of disk). Then converts 2,000 small files
+# with -j 1 and with -j 2, in pairs of runs, and prints the speed-up of the parallel run (target
+# at least 1.5x).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -135,4 +137,29 @@ if [[ ${BIG:-0} == 1 ]]; then
         }' || status=1
     done
 fi
+# Many small files, as a batch of a data pipeline brings them: one process converting them with
+# one job, then with two, pair after pair, so that both see the same load.
+small=$data/small-2000
+if [[ ! -f $small/small-001999.csv ]]; then
+    echo
+    echo "Generating $small"
+    rm -rf "$small" "$small.part" && mkdir -p "$small.part"
+    "$generate" --files 2000 6 10 "$small.part" && mv "$small.part" "$small"
+fi
+small_mb=$(du -sb "$small" | awk '{ printf "%.1f", $1 / 1e6 }')
+echo
+echo "== 2000 small files, $small_mb MB: -j 1 against -j 2"
+printf '%4s %10s %10s %8s\n' pair "-j 1 s" "-j 2 s" ratio
+best1="" best2=""
+for ((i = 1; i <= runs; i++)); do
+    read -r one _ < <(run_once /dev/null "$convert" -q -j 1 -o "$out" "$small")
+    read -r two _ < <(run_once /dev/null "$convert" -q -j 2 -o "$out" "$small")
+    printf '%4d %10.3f %10.3f %7.2fx\n' "$i" "$one" "$two" "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
+    if [[ -z $best1 ]] || awk -v a="$one" -v b="$best1" 'BEGIN { exit !(a < b) }'; then best1=$one; fi
+    if [[ -z $best2 ]] || awk -v a="$two" -v b="$best2" 'BEGIN { exit !(a < b) }'; then best2=$two; fi
+done
+awk -v a="$best1" -v b="$best2" 'BEGIN {
+    printf "best wall: -j 1 %.3f s, -j 2 %.3f s; speed-up %.2fx (target at least 1.5x): %s\n", a, b, a / b, (a / b >= 1.5 ? "met" : "NOT MET")
+    exit !(a / b >= 1.5)
+}' || status=1
 exit $status

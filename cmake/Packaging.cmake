@@ -44,6 +44,14 @@ else()
     message(STATUS "Packaging: no tessaline target yet; installing tessaline-convert alone")
 endif()
 
+# tessaline-convert's manual page, with the project's version, and its bash completion, where
+# bash-completion loads it on demand.
+configure_file(${PROJECT_SOURCE_DIR}/docs/tessaline-convert.1 ${CMAKE_CURRENT_BINARY_DIR}/man/tessaline-convert.1
+               @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/tessaline-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/tessaline-convert
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaline)
 set(CPACK_PACKAGE_VENDOR Quillmere)

@@ -1,60 +1,58 @@
 #include "ConvertCommand.h"
 
+#include "BatchConversion.h"
 #include "ErrorReport.h"
-#include "FileConversion.h"
+#include "FileNames.h"
 #include "FolderScan.h"
+#include "ProgressLine.h"
+#include "StopSignals.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <thread>
 
-#ifdef _WIN32
-#include <io.h>
-#define TESSALINE_ISATTY(f) ::_isatty(::_fileno(f))
-#else
 #include <unistd.h>
-#define TESSALINE_ISATTY(f) ::isatty(::fileno(f))
-#endif
 
 namespace tessaline {
 namespace {
 
+constexpr int kMaxJobs = 1024;
+
+const char kHelp[] = R"(Usage: tessaline-convert [OPTION]... PATH...
+Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.
+A folder PATH stands for the .csv files of its whole tree; "-" reads standard input and writes
+the result to standard output.
+
+  -d, --delimiter NAME  field delimiter: comma (the default), comma-space, semicolon or tab
+      --other TEXT      use TEXT, of any length, as the delimiter (wins over -d)
+  -o, --output DIR      write the results into the folder DIR
+      --beside          write each result beside its input (the default)
+      --format FORMAT   layout (the window's layout, the default), json (standard JSON,
+                        UTF-8) or jsonl (JSON Lines, one object per line, results named
+                        PATH.jsonl)
+      --quoted          read fields in double quotes the RFC 4180 way: they may hold the
+                        delimiter, "" for a quote, and line breaks
+  -j, --jobs N          convert up to N files at once (default: the number of processors)
+  -q, --quiet           show no progress line
+  -h, --help            show this help and exit
+      --version         show the version and exit
+
+Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error, 130 or 143
+when stopped by SIGINT or SIGTERM.
+)";
+
 void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// Prints each failure of a file, or of the scan of a folder, as "tessaline-convert: PATH:
-// DESCRIPTION".
-class PrintingReporter final : public ErrorReporter {
-public:
-    explicit PrintingReporter(std::FILE* err) : m_err(err) {}
-    void setPath(const QString& path) { m_path = path; }
-    void showErrorReport(const QString&, int, const QString& description) override {
-        ++m_reports;
-        print(m_err, QStringLiteral("tessaline-convert: %1: %2\n").arg(m_path, description));
-    }
-    int reports() const noexcept { return m_reports; }
-
-private:
-    std::FILE* m_err;
-    QString m_path;
-    int m_reports = 0;
-};
-
-bool delimiterNamed(const QString& name, QString& delimiter) {
-    static const std::pair<const char*, const char*> kNames[] = {
-        {"comma", ","}, {"comma-space", ", "}, {"semicolon", ";"}, {"tab", "\t"}};
-    for (const auto& [key, value] : kNames) {
-        if (name == QLatin1String(key)) {
-            delimiter = QLatin1String(value);
-            return true;
-        }
-    }
-    return false;
+QString failureLine(const QString& name, const QString& description) {
+    return QStringLiteral("tessaline-convert: %1: %2\n").arg(name, description);
 }
 
 std::optional<OutputFormat> formatNamed(const QString& name) {
@@ -68,24 +66,119 @@ std::optional<OutputFormat> formatNamed(const QString& name) {
 }
 
 int usageError(std::FILE* err, const QString& message) {
-    print(err, QStringLiteral("tessaline-convert: %1\nTry 'tessaline-convert --help' for more information.\n")
-                   .arg(message));
+    print(err, QStringLiteral("tessaline-convert: %1 (see tessaline-convert --help)\n").arg(message));
     return kExitUsage;
 }
 
-// The files that `paths` stand for: a file as given, a folder as its tree's ".csv" files.
-QStringList expandFolders(const QStringList& paths, FileSystem& fs, PrintingReporter& reporter) {
-    QStringList inputs;
-    const FolderScanContext scan{fs, reporter, {}, kNativeSeparator};
+QString platformDescription(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A path of the folder scan as the user would write it: no doubled or final separators.
+QString displayedScanPath(const QString& path) {
+    QString clean = CollapseDoubleBackslashes(path, u'/');
+    if (clean.size() > 1 && clean.endsWith(u'/'))
+        clean.chop(1);
+    return QuotedName(clean);
+}
+
+std::optional<QString> delimiterNamed(const QString& name) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"comma", ","}, {"comma-space", ", "}, {"semicolon", ";"}, {"tab", "\t"}};
+    for (const auto& [key, value] : kNames) {
+        if (name == QLatin1String(key))
+            return QString::fromLatin1(value);
+    }
+    return std::nullopt;
+}
+
+// Prints the failures of the folder scan as "tessaline-convert: PATH: DESCRIPTION" and counts
+// them. The scan's own reports name the folder that was given.
+class ScanReporter final : public ErrorReporter {
+public:
+    explicit ScanReporter(std::FILE* err) : m_err(err) {}
+    void setRoot(const QString& root) { m_root = root; }
+    void showErrorReport(const QString&, int, const QString& description) override {
+        leftOut(m_root, description);
+    }
+    void leftOut(const QString& path, const QString& description) {
+        ++m_failures;
+        print(m_err, failureLine(displayedScanPath(path), description));
+    }
+    int failures() const noexcept { return m_failures; }
+
+private:
+    std::FILE* m_err;
+    QString m_root;
+    int m_failures = 0;
+};
+
+// The inputs that the PATH arguments stand for: a file as given, a folder as its tree's ".csv"
+// files, "-" as standard input.
+std::vector<BatchInput> expandPaths(const QStringList& paths, FileSystem& fs, ScanReporter& reporter) {
+    std::vector<BatchInput> inputs;
+    FolderScanContext scan{fs, reporter, {}, u'/'};
+    scan.reportLeftOut = [&](const QString& path, const QString& description) {
+        reporter.leftOut(path, description);
+    };
     for (const QString& path : paths) {
-        if (IsFolder(path) == true) {
-            reporter.setPath(path);
-            inputs += ListFilesInTree(path, QStringView(kCsvFilePattern), scan);
+        if (path == u"-") {
+            inputs.push_back({path, true});
+        } else if (IsFolder(path) == true) {
+            reporter.setRoot(path);
+            for (QString& file : ListFilesInTree(path, QStringView(kCsvFilePattern), scan))
+                inputs.push_back({std::move(file)});
         } else {
-            inputs << path;
+            inputs.push_back({path});
         }
     }
     return inputs;
+}
+
+// Prints each input's failures in input order, keeps the progress line, and stops the run when a
+// signal asks.
+class CommandListener final : public BatchListener {
+public:
+    CommandListener(std::FILE* err, const std::vector<BatchInput>& inputs, bool progress)
+        : m_err(err), m_inputs(inputs) {
+        if (progress)
+            m_progress.emplace(err, inputs);
+    }
+
+    void finished(qsizetype index, const QStringList& failures) override {
+        if (m_progress)
+            m_progress->finished(index);
+        if (failures.isEmpty())
+            return;
+        ++m_failedFiles;
+        if (m_progress)
+            m_progress->clear();
+        const BatchInput& input = m_inputs[std::size_t(index)];
+        const QString name = input.standardStreams ? input.path : QuotedName(input.path);
+        for (const QString& description : failures)
+            print(m_err, failureLine(name, description));
+    }
+    void waiting(qsizetype current) override {
+        if (m_progress)
+            m_progress->show(current);
+    }
+    bool stopRequested() override { return StopSignal() != 0; }
+
+    void end() {
+        if (m_progress)
+            m_progress->clear();
+    }
+    int failedFiles() const noexcept { return m_failedFiles; }
+
+private:
+    std::FILE* m_err;
+    const std::vector<BatchInput>& m_inputs;
+    std::optional<ProgressLine> m_progress;
+    int m_failedFiles = 0;
+};
+
+int defaultJobs() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace
@@ -97,49 +190,26 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
 
 int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* out, std::FILE* err) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.\n"
-        "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error."));
-    const QCommandLineOption delimiterOption(
-        {QStringLiteral("d"), QStringLiteral("delimiter")},
-        QStringLiteral("Field delimiter: comma (default), comma-space, semicolon or tab."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption otherOption(QStringLiteral("other"),
-                                         QStringLiteral("Use TEXT verbatim as the delimiter (wins over -d)."),
-                                         QStringLiteral("TEXT"));
-    const QCommandLineOption formatOption(
-        QStringLiteral("format"),
-        QStringLiteral("Output: layout (the window's, default), json (standard JSON, UTF-8) or jsonl (JSON "
-                       "Lines, one object per line, results named PATH.jsonl)."),
-        QStringLiteral("FORMAT"));
-    const QCommandLineOption quotedOption(
-        QStringLiteral("quoted"),
-        QStringLiteral(
-            "Read fields in double quotes the RFC 4180 way: they may hold the delimiter, \"\" for a "
-            "quote, and line breaks."));
-    const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("Write the results into DIR."),
+    const QCommandLineOption delimiterOption({QStringLiteral("d"), QStringLiteral("delimiter")}, {},
+                                             QStringLiteral("NAME"));
+    const QCommandLineOption otherOption(QStringLiteral("other"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")}, {},
                                           QStringLiteral("DIR"));
-    const QCommandLineOption besideOption(
-        QStringLiteral("beside"), QStringLiteral("Write each result beside its input (the default)."));
-    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
-                                         QStringLiteral("Show no progress line."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help and exit."));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-                                           QStringLiteral("Show the version and exit."));
-    parser.addOptions({delimiterOption, otherOption, formatOption, quotedOption, folderOption, besideOption,
-                       quietOption, helpOption, versionOption});
-    parser.addPositionalArgument(
-        QStringLiteral("PATH"),
-        QStringLiteral(
-            "Input files to convert; a folder stands for the .csv files in it and in every folder below."),
-        QStringLiteral("PATH..."));
+    const QCommandLineOption besideOption(QStringLiteral("beside"), {});
+    const QCommandLineOption formatOption(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
+    const QCommandLineOption quotedOption(QStringLiteral("quoted"), {});
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")}, {},
+                                        QStringLiteral("N"));
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, {});
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption versionOption(QStringLiteral("version"), {});
+    parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, formatOption, quotedOption,
+                       jobsOption, quietOption, helpOption, versionOption});
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
     if (parser.isSet(helpOption)) {
-        print(out, parser.helpText());
+        print(out, QString::fromUtf8(kHelp));
         return kExitOk;
     }
     if (parser.isSet(versionOption)) {
@@ -147,49 +217,66 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
         return kExitOk;
     }
 
+    BatchSettings settings;
     QString delimiter = QStringLiteral(",");
-    if (parser.isSet(delimiterOption) && !delimiterNamed(parser.value(delimiterOption), delimiter))
-        return usageError(err, QStringLiteral("unknown delimiter '%1'").arg(parser.value(delimiterOption)));
-    if (parser.isSet(otherOption))
+    if (parser.isSet(delimiterOption)) {
+        const auto named = delimiterNamed(parser.value(delimiterOption));
+        if (!named)
+            return usageError(err,
+                              QStringLiteral("unknown delimiter %1 (comma, comma-space, semicolon or tab)")
+                                  .arg(QuotedName(parser.value(delimiterOption))));
+        delimiter = *named;
+    }
+    if (parser.isSet(otherOption)) {
         delimiter = parser.value(otherOption);
+        // Decoded argument bytes that are not UTF-8 are lone surrogates: they would match nothing.
+        if (!delimiter.isValidUtf16())
+            return usageError(err, QStringLiteral("the --other delimiter is not valid UTF-8"));
+    }
     const std::optional<OutputFormat> output =
         parser.isSet(formatOption) ? formatNamed(parser.value(formatOption)) : OutputFormat::Layout;
     if (!output)
-        return usageError(err, QStringLiteral("unknown format '%1'").arg(parser.value(formatOption)));
-    const RecordFormat format(delimiter, *output, parser.isSet(quotedOption));
+        return usageError(err, QStringLiteral("unknown format %1 (layout, json or jsonl)")
+                                   .arg(QuotedName(parser.value(formatOption))));
+    settings.format = RecordFormat(delimiter, *output, parser.isSet(quotedOption));
+    settings.choice.extension = ResultExtension(*output);
+
+    settings.jobs = defaultJobs();
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        settings.jobs = parser.value(jobsOption).toInt(&number);
+        if (!number || settings.jobs < 1 || settings.jobs > kMaxJobs)
+            return usageError(err, QStringLiteral("-j takes a number of jobs from 1 to %1, not %2")
+                                       .arg(kMaxJobs)
+                                       .arg(QuotedName(parser.value(jobsOption))));
+    }
 
     if (parser.isSet(folderOption) && parser.isSet(besideOption))
         return usageError(err, QStringLiteral("-o and --beside exclude each other"));
-    OutputChoice choice;
-    choice.extension = ResultExtension(format.output);
     if (parser.isSet(folderOption)) {
-        choice.kind = OutputChoice::Kind::Folder;
-        choice.folder = parser.value(folderOption);
-        if (IsFolder(choice.folder) != true) {
-            print(err, QStringLiteral("Folder does not exist. Please select another folder.\n"));
+        settings.choice.kind = OutputChoice::Kind::Folder;
+        settings.choice.folder = parser.value(folderOption);
+        if (const auto folder = IsFolder(settings.choice.folder); folder != true) {
+            print(err, failureLine(QuotedName(settings.choice.folder),
+                                   platformDescription(folder.has_value() ? ENOTDIR : ENOENT)));
             return kExitUsage;
         }
     }
 
-    if (parser.positionalArguments().isEmpty())
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty())
         return usageError(err, QStringLiteral("no PATH given"));
+    if (paths.count(QStringLiteral("-")) > 1)
+        return usageError(err, QStringLiteral("standard input (\"-\") can be given only once"));
 
-    const bool progress = !parser.isSet(quietOption) && TESSALINE_ISATTY(err);
-    PrintingReporter reporter(err);
-    const QStringList paths = expandFolders(parser.positionalArguments(), fs, reporter);
-    ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
-    EncodingFlags flags;
-    RunLedger ledger(paths);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString& path = paths[i];
-        if (progress)
-            print(err, QStringLiteral("\r\x1b[K[%1/%2] %3").arg(i + 1).arg(paths.size()).arg(path));
-        reporter.setPath(path);
-        ConvertFile(proc, flags, path, choice, format, ledger);
-    }
-    if (progress)
-        print(err, QStringLiteral("\r\x1b[K"));
-    return reporter.reports() == 0 ? kExitOk : kExitSomeFailed;
+    ScanReporter scanReporter(err);
+    const std::vector<BatchInput> inputs = expandPaths(paths, fs, scanReporter);
+    CommandListener listener(err, inputs, !parser.isSet(quietOption) && ::isatty(::fileno(err)));
+    const bool completed = RunBatch(inputs, settings, listener);
+    listener.end();
+    if (!completed)
+        return kExitBySignal + StopSignal();
+    return scanReporter.failures() == 0 && listener.failedFiles() == 0 ? kExitOk : kExitSomeFailed;
 }
 
 } // namespace tessaline

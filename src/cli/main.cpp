@@ -1,13 +1,23 @@
 // tessaline-convert: converts delimited text files to the line-oriented JSON layout of the
-// window's "Start Converting", for scripts and benchmarks.
+// window's "Start Converting", for scripts and pipelines.
 
 #include "ConvertCommand.h"
-
-#include <QCoreApplication>
+#include "FileNames.h"
+#include "StopSignals.h"
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tessaline-convert"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALINE_VERSION));
-    return tessaline::RunConvertCommand(QCoreApplication::arguments());
+    // The arguments' own bytes: Qt's decoding would lose those that are not UTF-8, and a leading
+    // U+FEFF.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << tessaline::DecodeFileName(argv[i]);
+
+    tessaline::InstallStopHandlers();
+    const int status = tessaline::RunConvertCommand(arguments);
+    if (const int signal = tessaline::StopSignal(); signal != 0) {
+        // Every file under way has ended here. Whatever a stopped run leaves half-written is to be
+        // removed at this point, before the signal ends the process.
+        return tessaline::EndBySignal(signal);
+    }
+    return status;
 }

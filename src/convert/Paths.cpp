@@ -1,8 +1,9 @@
 #include "Paths.h"
 
 #include "Failure.h"
+#include "FileNames.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace tessaline {
 namespace {
@@ -46,12 +47,11 @@ QString RemoveExtension(QStringView name) {
 }
 
 std::optional<bool> IsFolder(const QString& path) {
-    if (path.isEmpty())
+    // Through the name's own bytes, which QFileInfo would re-decode.
+    struct stat st {};
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
         return std::nullopt;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    return info.isDir();
+    return S_ISDIR(st.st_mode);
 }
 
 QString CollapseDoubleBackslashes(QStringView path, QChar sep) {

@@ -1,6 +1,7 @@
 #include "RunLedger.h"
 
 #include "Failure.h"
+#include "FileNames.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@ std::optional<RunLedger::FileId> RunLedger::idOf(const QString& path) {
         return std::nullopt;
 #else
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(EncodeFileName(path).constData(), &st) != 0)
         return std::nullopt;
 #endif
     return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};

@@ -2,6 +2,8 @@
 
 #include "AdmissionRules.h"
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace tessaline {
@@ -10,6 +12,12 @@ namespace {
 constexpr int kHiddenSystemFolder = kAttributeDirectory | kAttributeSystem | kAttributeHidden;
 constexpr int kHiddenSystemLinkedFolder = kHiddenSystemFolder | kAttributeReparsePoint;
 constexpr int kHiddenFile = kAttributeHidden | kAttributeArchive;
+
+QString untakenFolderName() {
+    return QStringLiteral(
+        "The folder scan takes no folder name with \"?\", a control character or a character "
+        "outside Windows-1252");
+}
 
 // One scan: each level of the tree is one call of scanLevel(), nested in the call for the level
 // above, and all levels share the identities of the folders collected so far.
@@ -68,6 +76,11 @@ private:
             m_context.yieldToEventLoop();
     }
 
+    void leftOut(const QString& path, const QString& description) const {
+        if (m_context.reportLeftOut)
+            m_context.reportLeftOut(path, description);
+    }
+
     // Root folders are looked into whatever their attributes say.
     bool passesFolderTest(const QString& path) const {
         FileSystem& fs = m_context.fileSystem;
@@ -80,7 +93,8 @@ private:
     // Runs `body` as step `number` under the rule in force; returns whether it completed and sets
     // `outcome` when the local rule drops the folder.
     template <typename F>
-    bool guarded(ReportingProcedure& proc, bool localRule, int number, Outcome& outcome, F&& body) {
+    bool guarded(ReportingProcedure& proc, bool localRule, int number, const QString& folder,
+                 Outcome& outcome, F&& body) {
         if (!localRule)
             return proc.step(number, std::forward<F>(body));
         proc.at(number);
@@ -91,8 +105,11 @@ private:
             if (failure.number() == FileSystemFailure::kPermissionDenied ||
                 failure.number() == FileSystemFailure::kPathNotFound)
                 outcome = Outcome::Remove;
-        } catch (const std::exception&) {
-            // Passed over: the folder stays, not looked into.
+            leftOut(folder, failure.description());
+        } catch (const Failure& failure) {
+            leftOut(folder, failure.description()); // passed over: the folder stays, not looked into
+        } catch (const std::exception& e) {
+            leftOut(folder, QString::fromLocal8Bit(e.what()));
         }
         return false;
     }
@@ -103,10 +120,12 @@ private:
         if (IsFolder(parent) != true)
             return outcome;
         proc.at(110);
-        if (parent.size() >= kMaxScanPathLength)
+        if (parent.size() >= kMaxScanPathLength) {
+            leftOut(parent, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
             return outcome;
+        }
         bool passes = false;
-        if (!guarded(proc, localRule, 112, outcome, [&] { passes = passesFolderTest(parent); }))
+        if (!guarded(proc, localRule, 112, parent, outcome, [&] { passes = passesFolderTest(parent); }))
             return outcome;
         proc.at(114);
         yield();
@@ -114,19 +133,25 @@ private:
         if (!passes)
             return outcome;
         localRule = true;
-        guarded(proc, localRule, 118, outcome, [&] {
+        guarded(proc, localRule, 118, parent, outcome, [&] {
             for (const SubFolder& sub : m_context.fileSystem.subFolders(parent)) {
                 proc.at(120);
                 yield();
                 proc.at(124);
-                if (sub.name.size() >= kMaxScanPathLength)
+                if (sub.name.size() >= kMaxScanPathLength) {
+                    leftOut(parent + sub.name, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
                     continue;
+                }
                 proc.at(126);
-                if (HasUnsafeCharacters(sub.name))
+                if (HasUnsafeCharacters(sub.name)) {
+                    leftOut(parent + sub.name, untakenFolderName());
                     continue;
+                }
                 proc.at(128);
-                if (sub.name.contains(u'?'))
+                if (sub.name.contains(u'?')) {
+                    leftOut(parent + sub.name, untakenFolderName());
                     continue;
+                }
                 proc.at(130);
                 if (sub.name == u"." || sub.name == u"..")
                     continue;
@@ -158,20 +183,36 @@ QStringList ListFilesInTree(const QString& folder, QStringView pattern, const Fo
     QStringList folders{folder + sep};
     GetSubDirectories2016(folders, true, context);
 
+    const auto leftOut = [&](const QString& path, const QString& description) {
+        if (context.reportLeftOut)
+            context.reportLeftOut(path, description);
+    };
     QStringList paths;
     for (const QString& entry : std::as_const(folders)) {
         const QString dir = entry.chopped(1);
-        for (const QString& name : ListFilesInFolder(fs, dir, pattern, sep)) {
+        QStringList names;
+        try {
+            names = fs.fileNames(dir + sep, pattern);
+        } catch (const Failure& failure) {
+            leftOut(dir, failure.description());
+            continue;
+        }
+        for (const QString& name : std::as_const(names)) {
             if (name.startsWith(u'~'))
                 continue;
             const QString path = dir + sep + name;
-            if (!IsExistingFile(fs, path))
+            if (!IsExistingFile(fs, path)) {
+                // A dangling link, or something that is no file to read (a pipe, a device).
+                leftOut(path, IsFolder(path).has_value() ? QStringLiteral("Not a regular file")
+                                                         : QString::fromLocal8Bit(std::strerror(ENOENT)));
                 continue;
+            }
             try {
                 if (fs.attributes(path) == kHiddenFile)
                     continue;
-            } catch (const Failure&) {
-                continue; // gone since it was listed
+            } catch (const Failure& failure) {
+                leftOut(path, failure.description()); // gone since it was listed
+                continue;
             }
             paths.append(CollapseDoubleBackslashes(path, sep));
         }

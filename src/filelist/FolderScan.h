@@ -30,6 +30,10 @@ struct FolderScanContext {
     ErrorReporter& reporter;
     std::function<void()> yieldToEventLoop;
     QChar separator = kNativeSeparator;
+    // When set, told of what the scan passes over without a report: each folder it does not look
+    // into (it cannot be listed or examined, its path is too long, or its name breaks a rule below)
+    // and each matching name in a folder that is not a file it can take, with the path and why.
+    std::function<void(const QString& path, const QString& description)> reportLeftOut = {};
 };
 
 // Extends `folders`, a collection of folder paths each ending in the separator, with every folder

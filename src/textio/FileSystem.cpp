@@ -1,6 +1,6 @@
 #include "FileSystem.h"
 
-#include <QFile>
+#include "FileNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +43,7 @@ struct stat statusOrThrow(const QString& path, Links links) {
     if (path.isEmpty())
         ThrowFileSystemFailure(ENOENT);
     struct stat st {};
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = EncodeFileName(path);
     const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
     if (rc != 0)
         ThrowFileSystemFailure(errno);
@@ -114,13 +114,14 @@ struct DirCloser {
 };
 
 // Calls `onEntry(name, stat of what it leads to)` for each entry of `folder` except "." and
-// "..", after `accept(name)` allows it. An entry that cannot be examined (a dangling link) is
-// passed with no status.
+// "..", after `accept(name)` allows it. An entry that the folder lists as neither a folder nor a
+// link, which saves examining it, or that cannot be examined (a dangling link), is passed with no
+// status.
 template <typename Accept, typename OnEntry>
 void forEachEntry(const QString& folder, Accept accept, OnEntry onEntry) {
     if (folder.isEmpty())
         ThrowFileSystemFailure(ENOENT);
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(EncodeFileName(folder).constData()));
     if (!dir)
         ThrowFileSystemFailure(errno);
     const int fd = ::dirfd(dir.get());
@@ -134,11 +135,13 @@ void forEachEntry(const QString& folder, Accept accept, OnEntry onEntry) {
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = DecodeFileName(entry->d_name);
         if (!accept(name))
             continue;
+        const bool noFolder =
+            entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
         struct stat st {};
-        const bool known = ::fstatat(fd, entry->d_name, &st, 0) == 0;
+        const bool known = !noFolder && ::fstatat(fd, entry->d_name, &st, 0) == 0;
         onEntry(name, known ? &st : nullptr);
     }
 }
@@ -155,7 +158,7 @@ int LocalFileSystem::attributes(const QString& path) {
     if (S_ISLNK(own.st_mode)) {
         value |= kAttributeReparsePoint;
         // A dangling link is a reparse point and nothing else.
-        if (::stat(QFile::encodeName(trimmed).constData(), &target) != 0)
+        if (::stat(EncodeFileName(trimmed).constData(), &target) != 0)
             target.st_mode = 0;
     }
     if (S_ISDIR(target.st_mode))
@@ -207,7 +210,7 @@ bool LocalFileSystem::isExistingFile(const QString& path) {
     if (path.isEmpty())
         return false;
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern) {

@@ -1,6 +1,7 @@
 #include "RawFile.h"
 
 #include "Failure.h"
+#include "FileNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,7 @@ int OpenPath(const QString& path, int flags, int permissions) {
 #ifdef _WIN32
     return ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags | _O_BINARY, permissions);
 #else
-    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, permissions);
+    return ::open(EncodeFileName(path).constData(), flags | O_CLOEXEC, permissions);
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "ResultFile.h"
 
 #include "Failure.h"
+#include "FileNames.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -38,7 +39,7 @@ QByteArray encodedName(const QString& path) {
 #ifdef _WIN32
     return path.toUtf8();
 #else
-    return QFile::encodeName(path);
+    return EncodeFileName(path);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "ConvertCommand.h"
+#include "FileNames.h"
 
+#include "cli/CommandResult.h"
 #include "filelist/FailingFileSystem.h"
 #include "support/TempDir.h"
 
@@ -10,7 +12,9 @@
 #include <cstdio>
 
 using namespace tessaline;
+using test::CommandResult;
 using test::FailingFileSystem;
+using test::ReadBack;
 using test::TempDir;
 
 namespace {
@@ -18,27 +22,15 @@ namespace {
 const QByteArray kOutput = "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}";
 
 // Runs the command with its output streams captured.
-struct CommandResult {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
 CommandResult RunCommand(QStringList args, FileSystem* fs = nullptr) {
     args.prepend("tessaline-convert");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const int status = fs ? RunConvertCommand(args, *fs, out, err) : RunConvertCommand(args, out, err);
-    auto slurp = [](std::FILE* f) {
-        QByteArray bytes;
-        std::rewind(f);
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            bytes.append(buf, qsizetype(n));
-        std::fclose(f);
-        return bytes;
-    };
-    return {status, slurp(out), slurp(err)};
+    CommandResult result{status, ReadBack(out), ReadBack(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return result;
 }
 
 TEST(ConvertCommand, ConvertsBesideByDefaultAndIntoAFolder) {
@@ -187,17 +179,46 @@ TEST(ConvertCommand, UsageErrors) {
     const QString a = dir.write("a.csv", "a,b\n1,2");
     CommandResult run = RunCommand({"-o", dir.path("missing"), a});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "Folder does not exist. Please select another folder.\n");
-    EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
+    EXPECT_EQ(run.err,
+              "tessaline-convert: " + dir.path("missing").toUtf8() + ": No such file or directory\n");
+    run = RunCommand({"-o", a, a});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tessaline-convert: " + a.toUtf8() + ": Not a directory\n");
 
-    EXPECT_EQ(RunCommand({"-d", "pipe", a}).status, 2);
-    EXPECT_EQ(
-        RunCommand({"--format", "xml", a}).err,
-        "tessaline-convert: unknown format 'xml'\nTry 'tessaline-convert --help' for more information.\n");
-    EXPECT_EQ(RunCommand({"--no-such-option", a}).status, 2);
-    EXPECT_EQ(RunCommand({}).status, 2);
-    EXPECT_EQ(RunCommand({"-o", dir.path(), "--beside", a}).status, 2);
+    const QStringList usage[] = {
+        {"-d", "pipe", a},
+        {"--format", "xml", a},
+        {"--no-such-option", a},
+        {},
+        {"-o", dir.path(), "--beside", a},
+        {"-j", "0", a},
+        {"-j", "many", a},
+        {"--other", DecodeFileName("\xE9"), a},
+        {"-", a, "-"},
+    };
+    for (const QStringList& args : usage) {
+        run = RunCommand(args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("tessaline-convert: ") && run.err.count('\n') == 1)
+            << run.err.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
+}
+
+// Folders that the scan cannot list are failures, as the root or below it.
+TEST(ConvertCommand, AFolderThatCannotBeListedIsAFailure) {
+    TempDir dir;
+    dir.write("T/a.csv", "k\nT");
+    dir.write("T/B/b.csv", "k\nB");
+    for (const char* folder : {"T", "T/B"}) {
+        FailingFileSystem fs;
+        fs.failListing(dir.path(folder), FileSystemFailure::kPermissionDenied);
+        const CommandResult run = RunCommand({"-q", dir.path("T")}, &fs);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tessaline-convert: " + dir.path(folder).toUtf8() + ": Failure 70\n");
+        EXPECT_FALSE(QFileInfo::exists(dir.path("T/B/b.json")));
+    }
+    EXPECT_EQ(TempDir::read(dir.path("T/a.json")), OneRecord("T"));
 }
 
 TEST(ConvertCommand, HelpAndVersion) {

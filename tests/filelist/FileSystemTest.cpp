@@ -1,4 +1,5 @@
 #include "FileSystem.h"
+#include "FileNames.h"
 
 #include "support/TempDir.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +162,26 @@ TEST(LocalFileSystem, ExistingFile) {
     for (const QString& no :
          {dir.path("folder.csv"), dir.path("missing.csv"), dir.path("pipe.csv"), QString()})
         EXPECT_FALSE(fs.isExistingFile(no)) << no.toStdString();
+}
+
+TEST(LocalFileSystem, NamesThatAreNotUtf8AreListedAsTheyCanBeOpened) {
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (const QByteArray& name : {QByteArray("caf\xE9.csv"), QByteArray("sub\xFF")}) {
+        const QByteArray path = folder + '/' + name;
+        ASSERT_EQ(name.endsWith(".csv") ? ::close(::creat(path.constData(), 0600))
+                                        : ::mkdir(path.constData(), 0700),
+                  0);
+    }
+    LocalFileSystem fs;
+    const QStringList files = fs.fileNames(dir.path(), u"*.csv");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(EncodeFileName(files[0]), QByteArray("caf\xE9.csv"));
+    EXPECT_TRUE(fs.isExistingFile(dir.path() + '/' + files[0]));
+    const auto folders = fs.subFolders(dir.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(fs.attributes(dir.path() + '/' + folders[0].name), kAttributeDirectory);
+    EXPECT_EQ(fs.folderId(dir.path() + '/' + folders[0].name), folders[0].id);
 }
 
 TEST(MatchesWildcard, WindowsRules) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tessaline;
 using test::FailingFileSystem;
 using test::RecordingReporter;
@@ -227,6 +229,37 @@ TEST_F(FolderScanTest, AFolderFailingAfterTheFirstOneIsDroppedWithoutReport) {
     // Passed over: C stays in its level, not looked into, and is then reported when kept.
     EXPECT_EQ(folders(), QStringList({"A/", "A/B/", "A/B/D/"}));
     EXPECT_EQ(reporter.steps(), std::vector<int>({158}));
+}
+
+TEST_F(FolderScanTest, WhatItPassesOverIsToldToWhoeverAsks) {
+    fs.failListing(dir.path("A/B"), FileSystemFailure::kPermissionDenied);
+    dir.write("A/C/what?/w.csv", "x");
+    link("A/C/missing", "A/C/gone.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("A/C/pipe.csv")).constData(), 0600), 0);
+    // Below E, folders whose paths reach the length limit.
+    QString deep = "A/C/E";
+    while (dir.path(deep).size() < kMaxScanPathLength)
+        deep += "/" + QString(40, u'x');
+    dir.write(deep + "/deep.csv", "x");
+
+    const QStringList without = files();
+    std::vector<std::pair<QString, QString>> told;
+    FolderScanContext scan = context();
+    scan.reportLeftOut = [&](const QString& path, const QString& description) {
+        told.emplace_back(relative({path}).value(0), description);
+    };
+    EXPECT_EQ(relative(ListFilesInTree(dir.path("A"), u"*.csv", scan)), without);
+
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"A/B/", "Failure 70"},
+        {"A/C/what?", "The folder scan takes no folder name with \"?\", a control character or a character "
+                      "outside Windows-1252"},
+        {deep + "/", "File name too long"},
+        {"A/C/gone.csv", "No such file or directory"},
+        {"A/C/pipe.csv", "Not a regular file"},
+    };
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(reporter.reports.empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 # Installs the build tree, or builds its Debian package and unpacks it, into a fresh folder and
 # checks the layout that the program relies on: the window and Samples/ side by side in the
-# program folder, reached through bin/tessaline, with tessaline-convert, the desktop entry and the
-# icon in their usual places.
+# program folder, reached through bin/tessaline, with tessaline-convert (which must run), its manual
+# page and bash completion, the desktop entry and the icon in their usual places.
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
 #         -P CheckInstalledTree.cmake
 
@@ -41,6 +41,26 @@ set(programdir ${prefix}/${TESSALINE_INSTALL_PROGRAMDIR})
 
 if(NOT EXISTS ${prefix}/bin/tessaline-convert)
     problem("bin/tessaline-convert is missing")
+else()
+    # The installed command runs and converts.
+    file(COPY ${SOURCE_DIR}/Samples/comma-fruit.csv DESTINATION ${WORK_DIR}/run)
+    execute_process(COMMAND ${prefix}/bin/tessaline-convert -q ${WORK_DIR}/run/comma-fruit.csv
+                    RESULT_VARIABLE result ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR NOT EXISTS ${WORK_DIR}/run/comma-fruit.json)
+        problem("bin/tessaline-convert did not convert a sample (${result}): ${output}")
+    endif()
+endif()
+set(manual ${prefix}/share/man/man1/tessaline-convert.1)
+if(NOT EXISTS ${manual})
+    problem("share/man/man1/tessaline-convert.1 is missing")
+else()
+    file(STRINGS ${manual} title LIMIT_COUNT 1)
+    if(NOT title MATCHES "Tessaline [0-9]+\\.[0-9]+\\.[0-9]+")
+        problem("the manual page does not carry the version: ${title}")
+    endif()
+endif()
+if(NOT EXISTS ${prefix}/share/bash-completion/completions/tessaline-convert)
+    problem("share/bash-completion/completions/tessaline-convert is missing")
 endif()
 
 if(WITH_WINDOW)

@@ -1,0 +1,16 @@
+#include "StandardStreams.h"
+
+#include "FileConversion.h"
+#include "RawFile.h"
+
+#include <cstdio>
+
+namespace tessaline {
+
+void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format) {
+    DescriptorSource input(::fileno(stdin));
+    EncodingFlags flags;
+    ConvertStream(proc, flags, input, ::fileno(stdout), format);
+}
+
+} // namespace tessaline

@@ -1,0 +1,446 @@
+// Runs the built tessaline-convert as a separate process: raw argument bytes, exit statuses,
+// signals and a terminal on standard error.
+
+#include "FileNames.h"
+
+#include "cli/CommandResult.h"
+#include "support/TempDir.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tessaline;
+using test::CommandResult;
+using test::Escaped;
+using test::ReadBack;
+using test::TempDir;
+
+namespace {
+
+const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
+
+// The built program started with `args` as they are, standard input empty, standard output
+// captured, standard error captured or on `errFd`.
+class Process {
+public:
+    explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1)
+        : m_out(std::tmpfile()), m_err(std::tmpfile()) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, ::fileno(m_out), 1);
+        posix_spawn_file_actions_adddup2(&actions, errFd >= 0 ? errFd : ::fileno(m_err), 2);
+        const QByteArray where = EncodeFileName(folder);
+        if (!folder.isEmpty())
+            posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+        std::vector<char*> argv{const_cast<char*>(TESSALINE_CONVERT)};
+        for (const QByteArray& arg : args)
+            argv.push_back(const_cast<char*>(arg.constData()));
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&m_pid, TESSALINE_CONVERT, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() {
+        if (m_pid > 0)
+            wait();
+        std::fclose(m_out);
+        std::fclose(m_err);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    void signal(int number) const { ::kill(m_pid, number); }
+
+    CommandResult wait() {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBack(m_out),
+                ReadBack(m_err)};
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE* m_out;
+    std::FILE* m_err;
+};
+
+CommandResult RunProgram(const std::vector<QByteArray>& args, const QString& folder = {}) {
+    return Process(args, folder).wait();
+}
+
+QByteArray Bytes(const QString& path) {
+    return EncodeFileName(path);
+}
+
+void WriteRaw(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << Escaped(path);
+    ASSERT_EQ(::write(fd, content.constData(), std::size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+QByteArray ReadRaw(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// Every ".json" file below `folder`, by relative path, with its bytes.
+std::map<QString, QByteArray> Results(const QString& folder) {
+    std::map<QString, QByteArray> results;
+    QDirIterator it(folder, {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        results[QDir(folder).relativeFilePath(path)] = TempDir::read(path);
+    }
+    return results;
+}
+
+void RemoveResults(const QString& folder) {
+    for (const auto& result : Results(folder))
+        QFile::remove(folder + "/" + result.first);
+}
+
+// File names that Qt's own argument and name decoding would lose or change.
+struct NameCase {
+    const char* what;
+    QByteArray name;                 // ends in ".csv"
+    std::vector<QByteArray> options; // before the name
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NamesAsBytes : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NamesAsBytes, ConvertsTheFileNamedAndFoundInAFolder) {
+    const NameCase& c = GetParam();
+    TempDir dir;
+    const QByteArray folder = Bytes(dir.path());
+    WriteRaw(folder + '/' + c.name, "k\nv");
+    const QByteArray json = folder + '/' + c.name.chopped(4) + ".json";
+
+    std::vector<QByteArray> args = c.options;
+    args.push_back(c.name);
+    CommandResult run = RunProgram(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(Escaped(ReadRaw(json)), Escaped(kOneRecord));
+
+    ::unlink(json.constData());
+    run = RunProgram({"-q", folder});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(Escaped(ReadRaw(json)), Escaped(kOneRecord));
+
+    // QTemporaryDir would not find these names to remove them.
+    ::unlink(json.constData());
+    ::unlink((folder + '/' + c.name).constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamesAsBytes,
+                         testing::Values(NameCase{"Latin-1 byte", "caf\xE9.csv", {}},
+                                         NameCase{"lone lead byte", "\xC3.csv", {}},
+                                         NameCase{"leading U+FEFF",
+                                                  "\xEF\xBB\xBF"
+                                                  "data.csv",
+                                                  {}},
+                                         NameCase{"newline", "two\nlines.csv", {}},
+                                         NameCase{"leading dash", "-dash.csv", {"--"}}));
+
+TEST(CommandLine, NamesInMessagesAreQuotedAsLsQuotesThem) {
+    TempDir dir;
+    const struct {
+        QByteArray name;
+        QByteArray printed;
+    } cases[] = {
+        {"gone.csv", "gone.csv"},
+        {"gone\n.csv", "'gone'$'\\n''.csv'"},
+        {"\x1b[31mred.csv", "''$'\\033''[31mred.csv'"},
+        {"caf\xE9.csv", "'caf'$'\\351''.csv'"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = RunProgram({c.name}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Escaped(run.err),
+                  Escaped("tessaline-convert: " + c.printed + ": No such file or directory\n"));
+    }
+}
+
+struct DelimiterCase {
+    const char* what;
+    QByteArray other;
+    QByteArray input;
+    QByteArray output;
+};
+
+void PrintTo(const DelimiterCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class OtherDelimiter : public testing::TestWithParam<DelimiterCase> {};
+
+TEST_P(OtherDelimiter, IsTakenFromTheArgumentBytes) {
+    const DelimiterCase& c = GetParam();
+    TempDir dir;
+    const QString input = dir.write("in.csv", c.input);
+    const CommandResult run = RunProgram({"--other", c.other, Bytes(input)});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(Escaped(TempDir::read(dir.path("in.json"))), Escaped(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, OtherDelimiter,
+    testing::Values(DelimiterCase{"leading U+FEFF kept", "\xEF\xBB\xBF;",
+                                  "\xEF\xBB\xBFk\xEF\xBB\xBF;x\nv\xEF\xBB\xBF;w",
+                                  "\xEF\xBB\xBF{\r\n\t{\r\n\t\"k\" : \"v\", \r\n\t\"x\" : \"w\"\r\n\t}\r\n}"},
+                    DelimiterCase{"UTF-8 whatever the locale, matching Windows-1252 input", "\xC3\xA9",
+                                  "k\xE9x\nv\xE9w",
+                                  "{\r\n\t{\r\n\t\"k\" : \"v\", \r\n\t\"x\" : \"w\"\r\n\t}\r\n}"}));
+
+TEST(CommandLine, AnOtherDelimiterThatIsNotUtf8IsAUsageError) {
+    TempDir dir;
+    const QString input = dir.write("in.csv", "k\xE9x\nv\xE9w");
+    const CommandResult run = RunProgram({"--other", "\xE9", Bytes(input)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.startsWith("tessaline-convert: the --other delimiter is not valid UTF-8"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.path("in.json")));
+}
+
+// A tree whose inputs mostly share one output name, with failures here and there: what a run
+// leaves behind and what it says must not depend on how many files it converts at once.
+TEST(CommandLine, AnyNumberOfJobsGivesTheSameRun) {
+    TempDir dir;
+    for (int i = 0; i < 24; ++i) {
+        const QString folder = QStringLiteral("T/F%1").arg(i, 2, 10, QChar(u'0'));
+        // Large enough for conversions of the same name to overlap, were they let.
+        dir.write(folder + "/x.csv", "k\n" + QByteArray::number(i).repeated(i % 2 ? 1 : 100'000));
+        dir.write(folder + QStringLiteral("/own%1.csv").arg(i), "k\nv");
+        if (i % 7 == 3) {
+            ASSERT_TRUE(QFile::link(dir.path("nowhere"), dir.path(folder + "/broken.csv")));
+        }
+    }
+    // Beside their inputs, T/F05/x.csv and L/x.txt write the same file through a link.
+    ASSERT_TRUE(QFile::link(dir.path("T/F05"), dir.path("L")));
+    dir.write("T/F05/x.txt", "k\nthrough the link");
+
+    std::vector<CommandResult> runs;
+    std::vector<std::map<QString, QByteArray>> results;
+    for (const char* jobs : {"1", "3"}) {
+        const QString out = dir.path(QStringLiteral("out-j%1").arg(jobs));
+        QDir().mkdir(out);
+        runs.push_back(RunProgram({"-q", "-j", jobs, "-o", Bytes(out), Bytes(dir.path("T"))}));
+        results.push_back(Results(out));
+        runs.push_back(RunProgram({"-q", "-j", jobs, Bytes(dir.path("T")), Bytes(dir.path("L/x.txt"))}));
+        results.push_back(Results(dir.path("T")));
+        RemoveResults(dir.path("T"));
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(runs[k].status, 1);
+        EXPECT_EQ(runs[k + 2].status, runs[k].status);
+        EXPECT_EQ(runs[k + 2].err.toStdString(), runs[k].err.toStdString());
+        EXPECT_EQ(results[k + 2], results[k]);
+    }
+    EXPECT_EQ(results[0].size(), 25u); // x.json and own00.json … own23.json
+    // Messages come in input order: F03 before F10 before F17.
+    // (Besides them, every x.csv after the first is refused: its destination was written.)
+    QList<QByteArray> lines;
+    for (const QByteArray& line : runs[0].err.trimmed().split('\n')) {
+        if (line.contains("broken.csv"))
+            lines << line;
+    }
+    ASSERT_EQ(lines.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const QString broken = QStringLiteral("T/F%1/broken.csv").arg(3 + 7 * k, 2, 10, QChar(u'0'));
+        EXPECT_TRUE(lines[k].contains(broken.toUtf8())) << lines[k].toStdString();
+    }
+}
+
+struct LockedCase {
+    const char* locked;
+    bool rootConverted;
+};
+
+void PrintTo(const LockedCase& c, std::ostream* os) {
+    *os << c.locked;
+}
+
+class UnreadableFolder : public testing::TestWithParam<LockedCase> {};
+
+TEST_P(UnreadableFolder, IsAFailureLine) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits deny nothing to root";
+    TempDir dir;
+    dir.write("T/a.csv", "k\nv");
+    dir.write("T/B/b.csv", "k\nv");
+    const QString locked = dir.path(GetParam().locked);
+    ::chmod(Bytes(locked).constData(), 0);
+    const CommandResult run = RunProgram({"-q", Bytes(dir.path("T"))});
+    ::chmod(Bytes(locked).constData(), 0700);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(), "tessaline-convert: " + locked.toStdString() + ": Permission denied\n");
+    EXPECT_EQ(QFileInfo::exists(dir.path("T/a.json")), GetParam().rootConverted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnreadableFolder,
+                         testing::Values(LockedCase{"T", false}, LockedCase{"T/B", true}));
+
+TEST(CommandLine, SigtermDuringALargeConversionLeavesEveryDestinationWhole) {
+    TempDir dir;
+    QByteArray big = "id,name,amount,note\n";
+    for (int row = 0; big.size() < 24'000'000; ++row)
+        big += QByteArray::number(row) + ",name " + QByteArray::number(row % 977) + "," +
+               QByteArray::number(row * 7 % 10007) + ",a note that makes the row longer\n";
+    const QString reference = dir.path("reference");
+    QDir().mkdir(reference);
+    dir.write("in/first.csv", big);
+    dir.write("in/second.csv", big);
+    ASSERT_EQ(RunProgram({"-q", "-o", Bytes(reference), Bytes(dir.path("in/first.csv"))}).status, 0);
+    const QByteArray whole = TempDir::read(reference + "/first.json");
+
+    // What stood there before the run.
+    const QString out = dir.path("out");
+    dir.write("out/first.json", "old");
+    dir.write("out/second.json", "old");
+    const auto listing = [&] {
+        QStringList entries;
+        for (const QFileInfo& info : QDir(out).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            entries << info.fileName() + ":" + QString::number(info.size());
+        return entries;
+    };
+    const QStringList before = listing();
+
+    Process process({"-q", "-j", "1", "-o", Bytes(out), Bytes(dir.path("in/first.csv")),
+                     Bytes(dir.path("in/second.csv"))});
+    // Signalled once writing has begun, whether into a destination or beside it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (listing() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    process.signal(SIGTERM);
+    const CommandResult run = process.wait();
+
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_TRUE(run.out.isEmpty());
+    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, QStringList({"first.json", "second.json"})); // nothing half-written beside them
+    for (const QString& name : left) {
+        const QByteArray content = TempDir::read(out + "/" + name);
+        EXPECT_TRUE(content == "old" || content == whole)
+            << name.toStdString() << ": " << content.size() << " bytes";
+    }
+}
+
+// Standard error on a terminal: the progress line comes and goes, messages stand on lines of
+// their own, and nothing of it reaches standard output.
+TEST(CommandLine, ProgressLineOnATerminalOnly) {
+    TempDir dir;
+    const QByteArray good = Bytes(dir.write("good.csv", "k\nv"));
+    const QByteArray missing = Bytes(dir.path("missing.csv"));
+    const QByteArray message = "tessaline-convert: " + missing + ": No such file or directory\n";
+
+    for (const bool quiet : {false, true}) {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+        ASSERT_GE(side, 0);
+        termios raw{};
+        ::tcgetattr(side, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(side, TCSANOW, &raw);
+
+        std::vector<QByteArray> args{good, missing};
+        if (quiet)
+            args.insert(args.begin(), "-q");
+        Process process(args, {}, side);
+        ::close(side);
+        QByteArray shown;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n); // ends with EIO once the program has closed the terminal
+        ::close(terminal);
+        const CommandResult run = process.wait();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+
+        if (quiet) {
+            EXPECT_EQ(Escaped(shown), Escaped(message));
+            continue;
+        }
+        // Each drawing begins by clearing the line: what stays are the messages, each on a
+        // cleared line, and the line is left empty at the end.
+        const QList<QByteArray> pieces = shown.split('\r');
+        QByteArray messages;
+        int drawings = 0;
+        for (const QByteArray& piece : pieces.mid(1)) {
+            ASSERT_TRUE(piece.startsWith("\x1b[K")) << Escaped(shown);
+            const QByteArray text = piece.mid(3);
+            if (text.endsWith('\n')) {
+                messages += text;
+            } else if (!text.isEmpty()) {
+                ++drawings;
+                EXPECT_TRUE(QRegularExpression("^\\[\\d/2\\] ").match(QString::fromUtf8(text)).hasMatch())
+                    << Escaped(text);
+            }
+        }
+        EXPECT_TRUE(pieces.first().isEmpty()) << Escaped(shown);
+        EXPECT_GE(drawings, 1);
+        EXPECT_EQ(Escaped(messages), Escaped(message));
+        EXPECT_TRUE(pieces.last() == "\x1b[K" || pieces.last().endsWith('\n')) << Escaped(shown);
+    }
+}
+
+// The options that a text names: words that begin with one or two dashes.
+std::set<QString> OptionsIn(QString text) {
+    // Of the manual, the section that lists them.
+    if (const qsizetype start = text.indexOf(QStringLiteral("\n.SH OPTIONS")); start >= 0)
+        text = text.mid(start, text.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
+    text.replace(QStringLiteral("\\-"), QStringLiteral("-")); // the manual's dashes
+    std::set<QString> options;
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])--?[a-z][a-z-]*"));
+    for (const auto& match : option.globalMatch(text))
+        options.insert(match.captured());
+    return options;
+}
+
+TEST(CommandLine, HelpManualAndCompletionNameTheSameOptions) {
+    const CommandResult help = RunProgram({"--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::set<QString> options = OptionsIn(QString::fromUtf8(help.out));
+    EXPECT_TRUE(options.count("--jobs") && options.count("-j") && options.count("--other"))
+        << help.out.toStdString();
+    const QString source = QStringLiteral(TESSALINE_SOURCE_DIR);
+    EXPECT_EQ(OptionsIn(QString::fromUtf8(TempDir::read(source + "/docs/tessaline-convert.1"))), options);
+    const QString completion =
+        QString::fromUtf8(TempDir::read(source + "/packaging/bash-completion/tessaline-convert"));
+    static const QRegularExpression offered(QStringLiteral("compgen -W '(-[^']*)'"));
+    EXPECT_EQ(OptionsIn(offered.match(completion).captured(1)), options);
+}
+
+} // namespace
