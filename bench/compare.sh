@@ -96,4 +96,7 @@ for input in "${inputs[@]}"; do
     }' || status=1
     unset best rss
 done
+
+# Standard JSON and quoted fields, on the same inputs.
+"$root/bench/compare-formats.sh" "$runs" || status=1
 exit $status
