@@ -162,4 +162,7 @@ awk -v a="$best1" -v b="$best2" 'BEGIN {
     printf "best wall: -j 1 %.3f s, -j 2 %.3f s; speed-up %.2fx (target at least 1.5x): %s\n", a, b, a / b, (a / b >= 1.5 ? "met" : "NOT MET")
     exit !(a / b >= 1.5)
 }' || status=1
+
+# Standard JSON and quoted fields, on the same inputs.
+"$root/bench/compare-formats.sh" "$runs" || status=1
 exit $status

@@ -16,14 +16,14 @@ namespace tessaline {
 // objects joined by `,` LF, LF `]` LF; `[]` LF without objects) or as JSON Lines (each object
 // ended by LF; nothing without objects). An empty line gives no object; a short row leaves out
 // the names it has no value for. Output is UTF-8 whatever the input: `char` units must be
-// well-formed UTF-8, char16_t units are UTF-16.
+// well-formed UTF-8 (pieces may cut a character: only ASCII is escaped), char16_t units are UTF-16.
 template <typename Unit> class JsonWriter {
 public:
     using View = std::basic_string_view<Unit>;
 
     // `step` is set as the layout sets it, so that a failure reports a comparable place.
     struct Steps {
-        int open, object, member, close, end;
+        int object, member, close, end;
     };
 
     JsonWriter(BufferedWriter& out, bool lines, int& step, Steps steps)

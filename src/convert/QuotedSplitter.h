@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tessaline {
@@ -88,6 +89,11 @@ private:
     static constexpr Unit kLf = Unit('\n');
     static constexpr Unit kQuote = Unit('"');
 
+    // A stretch of `data`, known to lie within it.
+    static View slice(View data, std::size_t from, std::size_t length) noexcept {
+        return View(data.data() + from, length);
+    }
+
     // Past the line end at `at`, counting it; a CR at the end of the chunk may pair with an LF
     // at the start of the next.
     std::size_t afterLineEnd(View data, std::size_t at, bool atEnd) {
@@ -111,18 +117,20 @@ private:
                 length == 0 ? FindUnit(data, from, kCr, kLf) : FindUnit(data, from, m_delimiter[0], kCr, kLf);
             if (hit == size) {
                 const std::size_t keep = atEnd || length == 0 ? 0 : std::min(length - 1, size - pos);
-                m_writer.piece(data.substr(pos, size - keep - pos));
+                m_writer.piece(slice(data, pos, size - keep - pos));
                 wait = true;
                 return size - keep;
             }
             if (data[hit] == kCr || data[hit] == kLf) {
-                m_writer.piece(data.substr(pos, hit - pos));
+                m_writer.piece(slice(data, pos, hit - pos));
                 m_writer.endRow();
                 m_state = State::BetweenRecords;
                 return afterLineEnd(data, hit, atEnd);
             }
-            if (data.substr(hit, length) == m_delimiter) {
-                m_writer.piece(data.substr(pos, hit - pos));
+            if (length == 1 ||
+                (size - hit >= length &&
+                 std::char_traits<Unit>::compare(data.data() + hit, m_delimiter.data(), length) == 0)) {
+                m_writer.piece(slice(data, pos, hit - pos));
                 m_writer.nextField();
                 m_state = State::FieldStart;
                 return hit + length;
@@ -139,7 +147,7 @@ private:
         for (std::size_t from = pos;;) {
             const std::size_t hit = FindUnit(data, from, kQuote, kCr, kLf);
             if (hit == size) {
-                m_writer.piece(data.substr(pos));
+                m_writer.piece(slice(data, pos, size - pos));
                 m_crBeforeChunk = size > 0 && data[size - 1] == kCr;
                 wait = true;
                 return size;
@@ -154,16 +162,16 @@ private:
             }
             m_crBeforeChunk = false;
             if (hit + 1 == size && !atEnd) {
-                m_writer.piece(data.substr(pos, hit - pos));
+                m_writer.piece(slice(data, pos, hit - pos));
                 wait = true;
                 return hit;
             }
             if (hit + 1 < size && data[hit + 1] == kQuote) {
-                m_writer.piece(data.substr(pos, hit + 1 - pos)); // one quote of the pair
+                m_writer.piece(slice(data, pos, hit + 1 - pos)); // one quote of the pair
                 pos = from = hit + 2;
                 continue;
             }
-            m_writer.piece(data.substr(pos, hit - pos));
+            m_writer.piece(slice(data, pos, hit - pos));
             m_state = State::Unquoted;
             return hit + 1;
         }

@@ -623,7 +623,7 @@ void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const 
                 BufferedWriter& out, int& step, std::size_t chunk) {
     step = kOpenBrace;
     JsonWriter<Unit> writer(out, format.output == OutputFormat::JsonLines, step,
-                            {kOpenBrace, kObjectOpen, kMember, kObjectClose, kCloseBrace});
+                            {kObjectOpen, kMember, kObjectClose, kCloseBrace});
     splitRecords(reader, delimiter, format.quoted, writer, step, chunk);
     writer.end();
 }

@@ -26,8 +26,8 @@ namespace tessaline {
 // empty text is one empty line. A line is split at every occurrence of the delimiter, matched
 // whole, left to right, without overlap; empty pieces are fields, an empty line has no fields,
 // and an empty delimiter (or one that the input's encoding cannot hold, or one holding a line
-// end) leaves a non-empty line whole. Quotes mean nothing; keys and values are copied as they
-// are. A header-only input writes nothing between the braces.
+// end) leaves a non-empty line whole. Quotes mean nothing (unless `quoted` is asked for); keys and
+// values are copied as they are. A header-only input writes nothing between the braces.
 //
 // The output is encoded as the input was read (TextWriter.h), its mark first. `step` follows the
 // numbered statements of the transform (174 the first write … 208 the last, 170 while the input
@@ -35,13 +35,14 @@ namespace tessaline {
 //
 // Memory: the input streams through buffers of fixed size; only the header line is held whole,
 // once, as the text that it is.
-
 //
 // Two other outputs, for the command line: standard JSON and JSON Lines (JsonWriter.h), always
 // UTF-8 without a mark. They read a text without a mark as UTF-8 where it is well-formed and as
 // the 8-bit code page elsewhere (UnmarkedText::Utf8OrCodePage), so that the delimiter matches
 // the characters that come out. With `quoted`, fields are read the RFC 4180 way in every
 // output (QuotedSplitter.h); a quote left open fails the input with "line N: unclosed quote".
+// The quoted layout holds the header record as its fields; JSON holds only the names made of
+// them (JsonKeys.h).
 
 enum class OutputFormat { Layout, Json, JsonLines };
 

@@ -113,10 +113,7 @@ TextEncoding EncodingOfMark(ByteOrderMark mark) {
 }
 
 DecodingReader::DecodingReader(ByteSource& source, std::size_t bufferSize)
-    : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
-      m_raw(std::max<std::size_t>(m_chunk, 8)) {
-    readMark(ByteOrderMark::None, true);
-}
+    : DecodingReader(source, UnmarkedText::Bytes, bufferSize) {}
 
 DecodingReader::DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize)
     : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
