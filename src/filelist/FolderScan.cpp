@@ -15,7 +15,8 @@ constexpr int kHiddenFile = kAttributeHidden | kAttributeArchive;
 // above, and all levels share the identities of the folders collected so far.
 class FolderScan {
 public:
-    explicit FolderScan(const FolderScanContext& context) : m_context(context) {}
+    explicit FolderScan(const FolderScanContext& context)
+        : m_context(context), m_rules(context.fileSystem.nameRules()) {}
 
     void collect(const QStringList& folders) {
         for (const QString& folder : folders) {
@@ -103,7 +104,7 @@ private:
         if (IsFolder(parent) != true)
             return outcome;
         proc.at(110);
-        if (parent.size() >= kMaxScanPathLength)
+        if (NativeLength(parent) >= m_rules.pathBytes)
             return outcome;
         bool passes = false;
         if (!guarded(proc, localRule, 112, outcome, [&] { passes = passesFolderTest(parent); }))
@@ -119,10 +120,10 @@ private:
                 proc.at(120);
                 yield();
                 proc.at(124);
-                if (sub.name.size() >= kMaxScanPathLength)
+                if (NativeLength(sub.name) > m_rules.nameBytes)
                     continue;
                 proc.at(126);
-                if (HasUnsafeCharacters(sub.name))
+                if (HasUnsafeCharacters(sub.name, m_rules.encoding))
                     continue;
                 proc.at(128);
                 if (sub.name.contains(u'?'))
@@ -141,6 +142,7 @@ private:
     }
 
     const FolderScanContext& m_context;
+    const NameRules m_rules;
     std::set<FolderId> m_collected;
 };
 

@@ -1,4 +1,5 @@
 #include "AdmissionRules.h"
+#include "filelist/ScanRuleCases.h"
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 
@@ -199,6 +200,30 @@ TEST_F(Form1FolderTest, ThePickedTreesCsvFilesAreAddedFolderByFolder) {
     EXPECT_EQ(fakes.folderDialog.requests[1].initialFolder, tree());
     EXPECT_EQ(stored(QStringLiteral("LastFolder")), tree() + QDir::separator());
     EXPECT_EQ(texts(), QStringList{QStringLiteral("/already/there.csv")} + treeCsvFiles() + treeCsvFiles());
+}
+
+TEST_F(Form1FolderTest, FolderNamesAndDepthFollowTheFileSystemsOwnRules) {
+    QStringList scanned;
+    for (const FolderNameCase& c : FolderNameCases()) {
+        const QString csv =
+            QStringLiteral("names/") + QString::fromUtf16(c.folder) + QStringLiteral("/x.csv");
+        file(csv);
+        if (c.scanned)
+            scanned << native(csv);
+    }
+    const QString deep = DeepFolder(dir.path(), QStringLiteral("names/deep"), 300);
+    const QString deepCsv = file(deep + QStringLiteral("/z.csv"));
+    start();
+    fakes.folderDialog.answers = {native(QStringLiteral("names"))};
+    click("PushButton9");
+    QStringList added = texts();
+    EXPECT_EQ(added.size(), scanned.size() + 1) << added.join(u' ').toStdString();
+    EXPECT_EQ(added.last(), deepCsv) << "the deepest folder comes last";
+    added.removeLast();
+    added.sort();
+    scanned.sort();
+    EXPECT_EQ(added, scanned);
+    EXPECT_TRUE(fakes.reporter.reports.empty());
 }
 
 struct PickCase {

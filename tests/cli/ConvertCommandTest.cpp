@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "filelist/FailingFileSystem.h"
+#include "filelist/ScanRuleCases.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 using namespace tessaline;
 using test::FailingFileSystem;
+using test::FolderNameCase;
 using test::TempDir;
 
 namespace {
@@ -165,5 +167,24 @@ TEST(ConvertCommand, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("tessaline-convert "));
 }
+
+class ConvertCommandFolderNameTest : public testing::TestWithParam<FolderNameCase> {};
+
+TEST_P(ConvertCommandFolderNameTest, AFolderPathFollowsTheScansRules) {
+    TempDir dir;
+    const QString folder = "T/" + QString::fromUtf16(GetParam().folder);
+    dir.write(folder + "/x.csv", "k\nx");
+    dir.write(folder + "/inner/y.csv", "k\ny");
+    const QString deep = test::DeepFolder(dir.path(), "T/deep", 300);
+    dir.write(deep + "/z.csv", "k\nz");
+    const CommandResult run = RunCommand({"-q", dir.path("T")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo::exists(dir.path(folder + "/x.json")), GetParam().scanned);
+    EXPECT_EQ(QFileInfo::exists(dir.path(folder + "/inner/y.json")), GetParam().scanned);
+    EXPECT_EQ(TempDir::read(dir.path(deep + "/z.json")), OneRecord("z"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ConvertCommandFolderNameTest, testing::ValuesIn(test::FolderNameCases()),
+                         test::FolderNameCaseName);
 
 } // namespace
