@@ -577,8 +577,9 @@ void Form1::ListView1_ItemClick() {
         LoadCursorFile(programFile(QStringLiteral("drag.ico"))).value_or(QCursor(Qt::ArrowCursor)));
 }
 
-void Form1::ListView1_MouseDown() {
-    m_moveGesture->mouseDown();
+void Form1::ListView1_MouseDown(Qt::MouseButton button) {
+    if (button == Qt::LeftButton)
+        m_moveGesture->mouseDown();
 }
 
 void Form1::ListView1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint position,
@@ -588,8 +589,9 @@ void Form1::ListView1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint 
     m_moveGesture->mouseMove(position, screenPosition.y());
 }
 
-void Form1::ListView1_MouseUp() {
-    m_moveGesture->mouseUp();
+void Form1::ListView1_MouseUp(Qt::MouseButton button) {
+    if (button == Qt::LeftButton)
+        m_moveGesture->mouseUp();
 }
 
 // The options

@@ -89,10 +89,11 @@ private:
     void removeSelectedEntry();
     void PushButton4_Click();
     void ListView1_ItemClick();
-    void ListView1_MouseDown();
+    // The move gesture is the left button's.
+    void ListView1_MouseDown(Qt::MouseButton button);
     void ListView1_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position,
                              QPoint screenPosition);
-    void ListView1_MouseUp();
+    void ListView1_MouseUp(Qt::MouseButton button);
 
     void Option1_Click();
     void Option2_Click();

@@ -14,7 +14,10 @@ ListViewEvents::ListViewEvents(InputList& list) : m_list(&list) {
     list.viewport()->setMouseTracking(true);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
-    connect(&list, &QTreeWidget::itemPressed, this, &ListViewEvents::ItemClick);
+    connect(&list, &QTreeWidget::itemPressed, this, [this] {
+        if (m_pressedButton == Qt::LeftButton)
+            emit ItemClick();
+    });
 }
 
 ListViewEvents::~ListViewEvents() {
@@ -40,6 +43,7 @@ bool ListViewEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_pressedButton = mouse->button();
         emit MouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
         return false;
     }
@@ -55,7 +59,8 @@ bool ListViewEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::MouseButtonDblClick:
-        emit DblClick();
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            emit DblClick();
         return true;
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -21,9 +21,10 @@ public:
     ~ListViewEvents() override;
 
 signals:
-    // An entry was pressed; Qt has already selected it.
+    // An entry was pressed with the left button; Qt has already selected it.
     void ItemClick();
-    // Any double-click on the list. The list itself does nothing more with it.
+    // A double-click with the left button on the list. The list itself does nothing more with any
+    // double-click.
     void DblClick();
     // `key` is Qt's key code (Qt::Key_Delete, …).
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -44,6 +45,8 @@ protected:
 
 private:
     QPointer<InputList> m_list;
+    // The button of the latest press, which Qt's item press does not tell.
+    Qt::MouseButton m_pressedButton = Qt::NoButton;
 };
 
 } // namespace tessaline
