@@ -659,7 +659,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The control under the pointer decides, so a move that a button passes on to its frame or to the
-// window changes nothing further. The hourglass stays while a long command runs.
+// window changes nothing further. A disabled control hears nothing of the pointer, so the control
+// that holds it decides. The hourglass stays while a long command runs.
 void Form1::pointerMovedTo(const QPoint& globalPosition) {
     if (isBusy())
         return;
@@ -667,6 +668,8 @@ void Form1::pointerMovedTo(const QPoint& globalPosition) {
     if (!control)
         control = this;
     for (; control; control = control->parentWidget()) {
+        if (!control->isEnabled())
+            continue;
         const auto role = m_pointerRoles.constFind(control);
         if (role == m_pointerRoles.cend())
             continue;
