@@ -107,6 +107,7 @@ void letEventsRun() {
 
 Form1::Form1(const Seams& seams, QWidget* parent)
     : QWidget(parent), m_seams(seams), m_settings(seams.settingsFile) {
+    m_seams.messages->setOwner(this);
     buildLayout();
     wireEvents();
     Form_Load();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTime>
 
@@ -20,6 +21,7 @@ namespace {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
+    void setOwner(QWidget* owner) override { m_owner = owner; }
     MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
                        MessageIcon icon) override {
         // The texts break lines with CR LF and with a lone CR; a label breaks only at LF.
@@ -29,7 +31,7 @@ public:
         QMessageBox box(
             icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
             buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-            QApplication::activeWindow());
+            m_owner ? m_owner.data() : QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         switch (box.exec()) {
         case QMessageBox::Yes:
@@ -40,6 +42,9 @@ public:
             return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
         }
     }
+
+private:
+    QPointer<QWidget> m_owner;
 };
 
 class QtFolderDialog final : public FolderDialog {

@@ -21,6 +21,7 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack) {
     EXPECT_TRUE(control<QGroupBox>("Frame6")->isEnabled());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_EQ(form->applicationTitle(), QStringLiteral("Tessaline"));
+    EXPECT_EQ(fakes.messages.owner, form.get()) << "the boxes belong to the window";
     EXPECT_TRUE(fakes.reporter.reports.empty());
     EXPECT_TRUE(fakes.messages.shown.empty());
 

@@ -1,10 +1,14 @@
 #include "StartupRoutines.h"
 #include "FakeSeams.h"
 #include "MessageBoxReporter.h"
+#include "ProductionSeams.h"
 #include "ProgressBar.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,26 @@ TEST(MessageBoxReporter, ShowsTheReportAsAWarningWithOkOnly) {
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Application Error"));
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Warning);
+}
+
+TEST(ProductionMessageBoxes, ABoxBelongsToItsOwnerWhileAnotherWindowIsActive) {
+    const ProductionSeams production;
+    QWidget owner;
+    QWidget other;
+    owner.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    production.seams().messages->setOwner(&owner);
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            parent = box->parentWidget();
+            box->accept();
+        }
+    });
+    production.seams().messages->show(QStringLiteral("Done."), QStringLiteral("Tessaline"),
+                                      MessageButtons::Ok, MessageIcon::None);
+    EXPECT_EQ(parent, &owner);
 }
 
 TEST(ProgressBar, HoldsTheFractionalPercentAndShowsItsOwnText) {
