@@ -3,6 +3,7 @@
 #include "MessageBoxReporter.h"
 #include "ProductionSeams.h"
 #include "ProgressBar.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -42,10 +43,17 @@ TEST(PathExists, TrueForFilesAndFoldersFalseForEverythingElse) {
     EXPECT_FALSE(PathExists(file + QStringLiteral("/below-a-file")));
 }
 
-TEST(GetDesktopFolder, EndsWithTheSeparator) {
-    const QString desktop = GetDesktopFolder();
-    EXPECT_TRUE(desktop.endsWith(QDir::separator()));
-    EXPECT_FALSE(desktop.endsWith(QString(QDir::separator()) + QDir::separator()));
+TEST(GetDesktopFolder, TheDesktopFolderOrWithoutOneTheHomeFolderWithTheSeparator) {
+    TempDir dir;
+    const QString home = QDir::toNativeSeparators(dir.path(QStringLiteral("home")));
+    QDir().mkpath(home);
+    const ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+    EXPECT_EQ(GetDesktopFolder(), home + QDir::separator());
+    QDir().mkpath(dir.path(QStringLiteral("home/Desktop")));
+    EXPECT_EQ(GetDesktopFolder(), home + QDir::separator() + QStringLiteral("Desktop") + QDir::separator());
+
+    const ScopedEnvironmentVariable rootAsHome("HOME", "/");
+    EXPECT_EQ(GetDesktopFolder(), QString(QDir::separator()));
 }
 
 TEST(LoadCursorFile, NothingForAFileThatIsNoImage) {
