@@ -421,7 +421,15 @@ void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& 
     proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
     proc.step(142, [&] { QCoreApplication::processEvents(); });
     proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
-    ConvertFile(proc, m_encoding, input, chosenOutput(), delimiter);
+    convertFile(proc, input, delimiter);
+}
+
+void Form1::convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter) {
+    const OutputChoice output = chosenOutput();
+    ReportQueue reports;
+    ReportingProcedure fileProc(reports, proc.source());
+    RunOnWorkerThread([&] { ConvertFile(fileProc, m_encoding, input, output, delimiter); });
+    reports.showAll(*m_seams.reporter);
 }
 
 QString Form1::chosenDelimiter() const {

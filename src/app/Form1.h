@@ -72,6 +72,10 @@ private:
     void PushButton7_Click();
     void runConversion(ReportingProcedure& proc);
     void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter);
+    // Steps 156 to 208 for `input`: read, transform and write on a worker thread while the window
+    // keeps handling its events. The worker reaches nothing of the window: its reports wait in a
+    // queue and are shown, in order and with their steps, once the file is done.
+    void convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter);
     QString chosenDelimiter() const;
     OutputChoice chosenOutput() const;
 

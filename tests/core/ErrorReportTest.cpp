@@ -11,9 +11,10 @@ namespace {
 const QString kSource = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
 
 TEST(ErrorReportText, HasTheExactLayout) {
-    EXPECT_EQ(ErrorReportText(kSource, 104, "File not found"),
-              QStringLiteral("File not found\r\nin Quartzbay2021/08/31.Form1.PushButton7_Click at line 104\r\r"
-                             "Please email screenshot of this message to support@quillmere.example"));
+    EXPECT_EQ(
+        ErrorReportText(kSource, 104, "File not found"),
+        QStringLiteral("File not found\r\nin Quartzbay2021/08/31.Form1.PushButton7_Click at line 104\r\r"
+                       "Please email screenshot of this message to support@quillmere.example"));
     EXPECT_TRUE(ErrorReportText(kSource, 224, QString()).startsWith("\r\nin "));
     EXPECT_TRUE(ErrorReportText(kSource, 224, QString()).contains("at line 224\r\r"));
 }
@@ -57,6 +58,23 @@ TEST(ReportingProcedure, OtherExceptionsAreReportedToo) {
     proc.step(100, [] { throw std::runtime_error("boom"); });
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(reporter.reports[0].description, "boom");
+}
+
+TEST(ReportQueue, KeepsReportsUntilTheyAreShownInTheirOrder) {
+    ReportQueue queue;
+    ReportingProcedure proc(queue, kSource);
+    proc.step(170, [] { throw Failure("No such file or directory"); });
+    proc.step(184, [] { throw Failure("Disk full"); });
+
+    test::RecordingReporter reporter;
+    queue.showAll(reporter);
+    ASSERT_EQ(reporter.steps(), (std::vector<int>{170, 184}));
+    EXPECT_EQ(reporter.reports[0].source, kSource);
+    EXPECT_EQ(reporter.reports[0].description, "No such file or directory");
+    EXPECT_EQ(reporter.reports[1].description, "Disk full");
+
+    queue.showAll(reporter);
+    EXPECT_EQ(reporter.reports.size(), 2u) << "each report is shown once";
 }
 
 } // namespace
