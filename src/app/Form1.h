@@ -112,6 +112,7 @@ private:
     void Text2_Change();
     void Text2_LostFocus();
 
+    static void letEventsRun();
     void pointerMovedTo(const QPoint& globalPosition);
     // The folder picker, starting at the folder last picked for the same purpose: `lastFolder`
     // is read afresh from the setting `key`. The caller stores what is picked.
