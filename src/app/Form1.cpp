@@ -213,7 +213,7 @@ void Form1::Form_Load() {
     proc.step(100, [&] { ApplySkin(); });
     proc.step(102, [&] {
         setWindowTitle(QString::fromUtf16(kProductName));
-        setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaline")));
+        setWindowIcon(QIcon(QString::fromUtf16(kProgramIcon)));
         SetApplicationTitle();
     });
     const QString handFile = programFile(QStringLiteral("HAND-M.CUR"));

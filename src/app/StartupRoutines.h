@@ -10,6 +10,9 @@ namespace tessaline {
 // The product name, shown as the window caption.
 inline constexpr char16_t kProductName[] = u"Tessaline";
 
+// The program's icon, built into it as a resource.
+inline constexpr char16_t kProgramIcon[] = u":/icons/tessaline.svg";
+
 // The vendor's home page, opened on about one start in a hundred.
 inline constexpr char16_t kHomePage[] = u"https://quillmere.example/";
 

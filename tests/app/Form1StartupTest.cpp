@@ -15,6 +15,7 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_EQ(form->applicationTitle(), QStringLiteral("Tessaline"));
     EXPECT_EQ(fakes.messages.owner, form.get()) << "the boxes belong to the window";
+    EXPECT_FALSE(form->windowIcon().pixmap(32).isNull()) << "the icon built into the program";
     EXPECT_TRUE(fakes.reporter.reports.empty());
     EXPECT_TRUE(fakes.messages.shown.empty());
 

@@ -62,6 +62,26 @@ TEST(LoadCursorFile, NothingForAFileThatIsNoImage) {
     EXPECT_FALSE(LoadCursorFile(dir.path(QStringLiteral("missing.cur"))).has_value());
 }
 
+TEST(LoadCursorFile, TheShippedPointersAreDrawnOnATransparentGround) {
+    const struct {
+        const char* file;
+        QPoint hotSpot;
+    } pointers[] = {
+        {"HAND-M.CUR", QPoint(8, 0)}, // the tip of the finger
+        {"drag.ico", QPoint(16, 16)}, // an icon file has none; the middle
+    };
+    for (const auto& pointer : pointers) {
+        const std::optional<QCursor> cursor =
+            LoadCursorFile(QStringLiteral(TESSALINE_SOURCE_DIR "/packaging/") + QLatin1String(pointer.file));
+        ASSERT_TRUE(cursor.has_value()) << pointer.file;
+        EXPECT_EQ(cursor->hotSpot(), pointer.hotSpot) << pointer.file;
+        const QImage image = cursor->pixmap().toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32)) << pointer.file;
+        EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0) << pointer.file;
+        EXPECT_EQ(qAlpha(image.pixel(pointer.hotSpot)), 255) << pointer.file;
+    }
+}
+
 TEST(MessageBoxReporter, ShowsTheReportAsAWarningWithOkOnly) {
     FakeMessageBoxes boxes;
     MessageBoxReporter reporter(boxes);
