@@ -20,8 +20,6 @@ const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.P
 
 } // namespace
 
-// The conversion run
-
 void Form1::PushButton7_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton7Click);
     if (m_isConverting)
