@@ -1,8 +1,9 @@
-# The sample files beside the program, installing, and the Debian package.
+# The sample files and pointers beside the program, installing, and the Debian package.
 #
-# The window finds Samples/ in the folder of its own executable, so the build copies it beside
-# `tessaline` and the install puts both in a private program folder, with a link in bin. The link
-# is enough: the program folder is taken from the resolved executable, not from the link.
+# The window finds Samples/ and its two pointer files in the folder of its own executable, so the
+# build copies them beside `tessaline` and the install puts them all in a private program folder,
+# with a link in bin. The link is enough: the program folder is taken from the resolved
+# executable, not from the link.
 
 include(GNUInstallDirs)
 
@@ -10,23 +11,28 @@ set(TESSALINE_INSTALL_PROGRAMDIR "lib/tessaline"
     CACHE STRING "Folder under the prefix that holds tessaline and its Samples folder")
 
 if(TARGET tessaline)
-    # Copied afresh whenever a sample changes, so a removed sample does not linger in the build
-    # tree (loading the samples lists every file in the folder).
+    # The hand over the push buttons and the pointer of the move gesture, drawn by
+    # tools/draw-pointers.py.
+    set(tessaline_pointer_files ${PROJECT_SOURCE_DIR}/packaging/HAND-M.CUR ${PROJECT_SOURCE_DIR}/packaging/drag.ico)
+    # Samples is copied afresh whenever a sample changes, so a removed sample does not linger in
+    # the build tree (loading the samples lists every file in the folder).
     file(GLOB tessaline_sample_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Samples/*)
-    set(tessaline_samples_stamp ${CMAKE_CURRENT_BINARY_DIR}/tessaline-samples.stamp)
-    add_custom_command(OUTPUT ${tessaline_samples_stamp}
+    set(tessaline_resources_stamp ${CMAKE_CURRENT_BINARY_DIR}/tessaline-resources.stamp)
+    add_custom_command(OUTPUT ${tessaline_resources_stamp}
         COMMAND ${CMAKE_COMMAND} -E rm -rf $<TARGET_FILE_DIR:tessaline>/Samples
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/Samples
                 $<TARGET_FILE_DIR:tessaline>/Samples
-        COMMAND ${CMAKE_COMMAND} -E touch ${tessaline_samples_stamp}
-        DEPENDS ${tessaline_sample_files}
-        COMMENT "Copying Samples beside tessaline"
+        COMMAND ${CMAKE_COMMAND} -E copy ${tessaline_pointer_files} $<TARGET_FILE_DIR:tessaline>
+        COMMAND ${CMAKE_COMMAND} -E touch ${tessaline_resources_stamp}
+        DEPENDS ${tessaline_sample_files} ${tessaline_pointer_files}
+        COMMENT "Copying Samples and the pointer files beside tessaline"
         VERBATIM)
-    add_custom_target(tessaline_samples_folder ALL DEPENDS ${tessaline_samples_stamp})
-    add_dependencies(tessaline tessaline_samples_folder)
+    add_custom_target(tessaline_resources_beside ALL DEPENDS ${tessaline_resources_stamp})
+    add_dependencies(tessaline tessaline_resources_beside)
 
     install(TARGETS tessaline RUNTIME DESTINATION ${TESSALINE_INSTALL_PROGRAMDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/Samples/ DESTINATION ${TESSALINE_INSTALL_PROGRAMDIR}/Samples)
+    install(FILES ${tessaline_pointer_files} DESTINATION ${TESSALINE_INSTALL_PROGRAMDIR})
 
     # bin/tessaline: a relative link, so the installed tree can be moved or staged as a whole.
     file(RELATIVE_PATH tessaline_link_target /prefix/${CMAKE_INSTALL_BINDIR}
@@ -40,6 +46,8 @@ if(TARGET tessaline)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/tessaline.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/example.quillmere.tessaline.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 else()
     message(STATUS "Packaging: no tessaline target yet; installing tessaline-convert alone")
 endif()
@@ -69,6 +77,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs a platform plugin, which no library link names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The window needs a platform plugin, and the plugins that draw its SVG icon (libqt6svg6); no
+# library link names them.
+if(TARGET tessaline)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
 include(CPack)

@@ -1,10 +1,6 @@
 #include "Form1.h"
 
-#include "AdmissionRules.h"
-#include "DroppedFiles.h"
 #include "ErrorReport.h"
-#include "FileConversion.h"
-#include "FolderScan.h"
 #include "InputList.h"
 #include "ListViewEvents.h"
 #include "MoveGesture.h"
@@ -13,7 +9,6 @@
 #include "SampleFiles.h"
 #include "SampleLoading.h"
 #include "StartupRoutines.h"
-#include "Wait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,12 +20,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <array>
+
+// The window's construction, layout, start-up, options and pointer feedback. The event procedures
+// of the input list are in Form1List.cpp, the conversion run in Form1Run.cpp.
 
 namespace tessaline {
 namespace {
@@ -87,26 +84,13 @@ void setSelected(QRadioButton* option, bool selected) {
 const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
 const QString kPushButton1Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton1_Click ");
 const QString kPushButton2Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton2_Click ");
-const QString kPushButton4Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton4_Click ");
 const QString kPushButton5Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton5_Click ");
-const QString kPushButton7Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton7_Click ");
-const QString kPushButton8Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton8_Click ");
-const QString kPushButton9Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton9_Click ");
-
-// The longest result text that the open dialog hands back: the folder, then a NUL and a name per
-// chosen file. A larger selection is refused whole.
-constexpr qsizetype kOpenDialogResultLimit = 30000;
-
-// Long commands let the window's pending events run as they go: the sample list's scrambling
-// before each character, the folder scan before each folder it looks into, takes and keeps.
-void letEventsRun() {
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
 Form1::Form1(const Seams& seams, QWidget* parent)
     : QWidget(parent), m_seams(seams), m_settings(seams.settingsFile) {
+    m_seams.messages->setOwner(this);
     buildLayout();
     wireEvents();
     Form_Load();
@@ -229,7 +213,7 @@ void Form1::Form_Load() {
     proc.step(100, [&] { ApplySkin(); });
     proc.step(102, [&] {
         setWindowTitle(QString::fromUtf16(kProductName));
-        setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaline")));
+        setWindowIcon(QIcon(QString::fromUtf16(kProgramIcon)));
         SetApplicationTitle();
     });
     const QString handFile = programFile(QStringLiteral("HAND-M.CUR"));
@@ -370,234 +354,6 @@ void Form1::PushButton5_Click() {
               [&] { LoadSampleFiles(*ListView1, m_settings, m_seams, m_applicationTitle, letEventsRun); });
 }
 
-// The conversion run
-
-void Form1::PushButton7_Click() {
-    ReportingProcedure proc(*m_seams.reporter, kPushButton7Click);
-    if (m_isConverting)
-        return;
-    proc.at(102);
-    m_isConverting = true;
-    runConversion(proc);
-    proc.at(224);
-    m_isConverting = false;
-}
-
-void Form1::runConversion(ReportingProcedure& proc) {
-    proc.at(104);
-    if (ListView1->count() == 0) {
-        proc.step(222, [&] { showMessage(QStringLiteral("No files added.")); });
-        return;
-    }
-    proc.at(106);
-    if (!Option7->isChecked() && IsFolder(Text1->text()) != true) {
-        proc.step(220, [&] {
-            showMessage(QStringLiteral("Folder does not exist. Please select another folder."));
-        });
-        return;
-    }
-    proc.at(112);
-    const QString delimiter = chosenDelimiter();
-    proc.at(132);
-    const int total = ListView1->count();
-    // The entries of the run are what it must never overwrite.
-    QStringList inputs;
-    for (int position = 1; position <= total; ++position)
-        inputs << ListView1->text(position);
-    RunLedger ledger(inputs);
-    for (int position = 1; position <= total; ++position) {
-        convertEntry(proc, position, delimiter, ledger);
-        proc.at(210);
-    }
-    proc.step(212, [&] { unsetCursor(); });
-    proc.step(214, [&] { ProgressBar1->setPercent(0); });
-    proc.step(216, [&] { ProgressBar1->setCaption(QStringLiteral("Progress Bar")); });
-    proc.step(218, [&] { showMessage(QStringLiteral("Done.")); });
-}
-
-void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter,
-                         RunLedger& ledger) {
-    proc.step(134, [&] { setCursor(Qt::WaitCursor); });
-    QString input;
-    // An entry that went away meanwhile has no file to convert: this pass writes nothing.
-    if (!proc.step(136, [&] { input = ListView1->text(position); }))
-        return;
-    proc.step(138, [&] { ProgressBar1->setPercent(double(position) / ListView1->count() * 100); });
-    proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
-    proc.step(142, [&] { QCoreApplication::processEvents(); });
-    proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
-    ConvertFile(proc, m_encoding, input, chosenOutput(), delimiter, ledger);
-}
-
-QString Form1::chosenDelimiter() const {
-    if (Option1->isChecked())
-        return QStringLiteral(",");
-    if (Option2->isChecked())
-        return QStringLiteral(", ");
-    if (Option3->isChecked())
-        return QStringLiteral(";");
-    if (Option4->isChecked())
-        return QStringLiteral("\t");
-    if (Option5->isChecked())
-        return Text2->text();
-    return {};
-}
-
-OutputChoice Form1::chosenOutput() const {
-    if (Option6->isChecked())
-        return {OutputChoice::Kind::Folder, Text1->text()};
-    if (Option7->isChecked())
-        return {OutputChoice::Kind::BesideInput, {}};
-    return {OutputChoice::Kind::NameOnly, {}};
-}
-
-// The input list: adding files
-
-void Form1::wireListEvents() {
-    m_listEvents = std::make_unique<ListViewEvents>(*ListView1);
-    m_moveGesture = std::make_unique<MoveGesture>(*ListView1);
-    connect(m_listEvents.get(), &ListViewEvents::OLEDragOver, this, &Form1::ListView1_OLEDragOver);
-    connect(m_listEvents.get(), &ListViewEvents::OLEDragDrop, this, &Form1::ListView1_OLEDragDrop);
-    connect(m_listEvents.get(), &ListViewEvents::DblClick, this, &Form1::ListView1_DblClick);
-    connect(m_listEvents.get(), &ListViewEvents::KeyDown, this, &Form1::ListView1_KeyDown);
-    connect(m_listEvents.get(), &ListViewEvents::ItemClick, this, &Form1::ListView1_ItemClick);
-    connect(m_listEvents.get(), &ListViewEvents::MouseDown, this, &Form1::ListView1_MouseDown);
-    connect(m_listEvents.get(), &ListViewEvents::MouseMove, this, &Form1::ListView1_MouseMove);
-    connect(m_listEvents.get(), &ListViewEvents::MouseUp, this, &Form1::ListView1_MouseUp);
-}
-
-void Form1::PushButton8_Click() {
-    ReportingProcedure proc(*m_seams.reporter, kPushButton8Click);
-    OpenFileRequest request;
-    proc.step(106, [&] {
-        request.multipleSelection = true;
-        request.namesMustExist = false;
-    });
-    proc.step(108,
-              [&] { request.title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
-    proc.step(110, [&] { request.filter = QStringLiteral("CSV Files (*.csv)"); });
-    QString result;
-    proc.step(112, [&] { result = m_seams.openFileDialog->chooseFiles(this, request); });
-    if (result.size() > kOpenDialogResultLimit) {
-        showMessage(QStringLiteral("You've selected too many files to add.\r\r"
-                                   "Please try adding via the \"Add All\" button."));
-        return;
-    }
-    proc.at(114);
-    if (result.isEmpty())
-        return;
-    QStringList parts;
-    proc.step(116, [&] { parts = result.split(QChar(0)); });
-    proc.at(118);
-    if (parts.size() == 1) {
-        proc.at(120);
-        addUnlessBadCharacters(proc, 122, parts.front());
-        return;
-    }
-    proc.at(128);
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        QString path;
-        proc.step(140, [&] { path = parts.front() + kNativeSeparator + parts[i]; });
-        // A root folder already ends in the separator.
-        proc.step(142, [&] { path = CollapseDoubleBackslashes(path); });
-        addUnlessBadCharacters(proc, 144, path);
-        proc.at(150);
-    }
-}
-
-void Form1::addUnlessBadCharacters(ReportingProcedure& proc, int step, const QString& path) {
-    bool bad = false;
-    proc.step(step, [&] { bad = NameHasBadCharacters(m_fileSystem, path); });
-    if (!bad)
-        proc.step(step + 2, [&] { ListView1->append(path); });
-    else
-        proc.step(step + 4, [&] { showMessage(BadCharactersMessage(path)); });
-}
-
-void Form1::PushButton9_Click() {
-    ReportingProcedure proc(*m_seams.reporter, kPushButton9Click);
-    QString chosen;
-    proc.step(104, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolder"), m_lastFolder); });
-    proc.at(106);
-    if (chosen.isEmpty())
-        return;
-    proc.step(108, [&] { m_lastFolder = chosen; });
-    proc.step(110, [&] { m_settings.WriteSetting(QStringLiteral("LastFolder"), chosen); });
-    proc.step(116, [&] { setCursor(Qt::WaitCursor); });
-    QStringList files;
-    proc.step(120, [&] { files = ListFilesInTree(chosen, kCsvFilePattern, folderScanContext()); });
-    for (const QString& file : std::as_const(files))
-        proc.step(136, [&] { ListView1->append(file); });
-    proc.step(140, [&] { unsetCursor(); });
-}
-
-FolderScanContext Form1::folderScanContext() {
-    return FolderScanContext{m_fileSystem, *m_seams.reporter, letEventsRun, kNativeSeparator};
-}
-
-void Form1::ListView1_OLEDragOver(const QMimeData* dragData, Qt::DropAction* effect) {
-    if (!dragData || DroppedFileList(*dragData).isEmpty())
-        *effect = Qt::IgnoreAction;
-}
-
-void Form1::ListView1_OLEDragDrop(const QMimeData* dragData) {
-    if (!dragData)
-        return;
-    const QStringList paths = DroppedFileList(*dragData);
-    for (const QString& path : paths) {
-        for (const QString& entry : EntriesForDroppedPath(path, folderScanContext()))
-            ListView1->append(entry);
-    }
-}
-
-// The input list: removing and moving entries
-
-void Form1::ListView1_DblClick() {
-    removeSelectedEntry();
-}
-
-void Form1::ListView1_KeyDown(int key, Qt::KeyboardModifiers) {
-    if (key == Qt::Key_Delete)
-        removeSelectedEntry();
-}
-
-// Only the entry with the selection goes, and nothing while a run or a scan is under way.
-void Form1::removeSelectedEntry() {
-    if (isBusy())
-        return;
-    const int selected = ListView1->selectedPosition();
-    if (ListView1->count() > 0 && selected > 0)
-        ListView1->removeAt(selected);
-}
-
-void Form1::PushButton4_Click() {
-    ReportingProcedure proc(*m_seams.reporter, kPushButton4Click);
-    proc.step(100, [&] {
-        if (!isBusy())
-            ListView1->clear();
-    });
-}
-
-void Form1::ListView1_ItemClick() {
-    m_moveGesture->itemClick(
-        LoadCursorFile(programFile(QStringLiteral("drag.ico"))).value_or(QCursor(Qt::ArrowCursor)));
-}
-
-void Form1::ListView1_MouseDown() {
-    m_moveGesture->mouseDown();
-}
-
-void Form1::ListView1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint position,
-                                QPoint screenPosition) {
-    if (!isBusy())
-        unsetCursor();
-    m_moveGesture->mouseMove(position, screenPosition.y());
-}
-
-void Form1::ListView1_MouseUp() {
-    m_moveGesture->mouseUp();
-}
-
 // The options
 
 void Form1::Option1_Click() {
@@ -663,7 +419,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The control under the pointer decides, so a move that a button passes on to its frame or to the
-// window changes nothing further. The hourglass stays while a long command runs.
+// window changes nothing further. A disabled control hears nothing of the pointer, so the control
+// that holds it decides. The hourglass stays while a long command runs.
 void Form1::pointerMovedTo(const QPoint& globalPosition) {
     if (isBusy())
         return;
@@ -671,6 +428,8 @@ void Form1::pointerMovedTo(const QPoint& globalPosition) {
     if (!control)
         control = this;
     for (; control; control = control->parentWidget()) {
+        if (!control->isEnabled())
+            continue;
         const auto role = m_pointerRoles.constFind(control);
         if (role == m_pointerRoles.cend())
             continue;
@@ -693,6 +452,12 @@ void Form1::showMessage(const QString& text) {
 
 QString Form1::programFile(const QString& relativePath) const {
     return m_seams.programFolder + kNativeSeparator + relativePath;
+}
+
+// Long commands let the window's pending events run as they go: the sample list's scrambling
+// before each character, the folder scan before each folder it looks into, takes and keeps.
+void Form1::letEventsRun() {
+    QCoreApplication::processEvents();
 }
 
 } // namespace tessaline

@@ -73,6 +73,11 @@ private:
     void PushButton7_Click();
     void runConversion(ReportingProcedure& proc);
     void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter, RunLedger& ledger);
+    // Steps 156 to 208 for `input`: read, transform and write on a worker thread while the window
+    // keeps handling its events. The worker reaches nothing of the window: its reports wait in a
+    // queue and are shown, in order and with their steps, once the file is done.
+    void convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter,
+                     RunLedger& ledger);
     QString chosenDelimiter() const;
     OutputChoice chosenOutput() const;
 
@@ -90,10 +95,11 @@ private:
     void removeSelectedEntry();
     void PushButton4_Click();
     void ListView1_ItemClick();
-    void ListView1_MouseDown();
+    // The move gesture is the left button's.
+    void ListView1_MouseDown(Qt::MouseButton button);
     void ListView1_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position,
                              QPoint screenPosition);
-    void ListView1_MouseUp();
+    void ListView1_MouseUp(Qt::MouseButton button);
 
     void Option1_Click();
     void Option2_Click();
@@ -108,6 +114,7 @@ private:
     void Text2_Change();
     void Text2_LostFocus();
 
+    static void letEventsRun();
     void pointerMovedTo(const QPoint& globalPosition);
     // The folder picker, starting at the folder last picked for the same purpose: `lastFolder`
     // is read afresh from the setting `key`. The caller stores what is picked.

@@ -2,6 +2,7 @@
 
 #include "MessageBoxReporter.h"
 #include "QtOpenFileDialog.h"
+#include "ResultFile.h"
 #include "Wait.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTime>
 
@@ -20,6 +22,7 @@ namespace {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
+    void setOwner(QWidget* owner) override { m_owner = owner; }
     MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
                        MessageIcon icon) override {
         // The texts break lines with CR LF and with a lone CR; a label breaks only at LF.
@@ -29,7 +32,7 @@ public:
         QMessageBox box(
             icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
             buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-            QApplication::activeWindow());
+            m_owner ? m_owner.data() : QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         switch (box.exec()) {
         case QMessageBox::Yes:
@@ -40,6 +43,9 @@ public:
             return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
         }
     }
+
+private:
+    QPointer<QWidget> m_owner;
 };
 
 class QtFolderDialog final : public FolderDialog {
@@ -66,7 +72,9 @@ public:
 class ImmediateProcessEnd final : public ProcessEnd {
 public:
     [[noreturn]] void endNow() override {
-        // Every setting was stored when it changed; nothing is left to save.
+        // Every setting was stored when it changed; nothing is left to save. A result being written
+        // is abandoned: its destination keeps what it held.
+        RemovePendingResultFiles();
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);
     }

@@ -6,8 +6,35 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <vector>
+
+#include <pwd.h>
+
 namespace tessaline {
 namespace {
+
+// A name typed as "~/…" or "~user/…" starts in that home folder, as the dialog itself reads it.
+QString withHomeFolder(const QString& name) {
+    if (!name.startsWith(u'~'))
+        return name;
+    const qsizetype slash = name.indexOf(u'/');
+    const QString user = name.mid(1, slash < 0 ? -1 : slash - 1);
+    QString home;
+    if (user.isEmpty()) {
+        home = QDir::homePath();
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwnam_r(QFile::encodeName(user).constData(), &entry, buffer.data(), buffer.size(), &found) ==
+                0 &&
+            found)
+            home = QFile::decodeName(found->pw_dir);
+    }
+    if (home.isEmpty())
+        return name;
+    return slash < 0 ? home : home + name.mid(slash);
+}
 
 // The names in the dialog's file name box, where several stand in quotes ("a.csv" "b.csv") as
 // the dialog writes them for a selection, as full paths in the dialog's folder.
@@ -27,7 +54,7 @@ QStringList typedFiles(const QFileDialog& dialog) {
     names.removeAll(QString());
     QStringList files;
     for (const QString& name : std::as_const(names))
-        files << QDir::cleanPath(dialog.directory().absoluteFilePath(name));
+        files << QDir::cleanPath(dialog.directory().absoluteFilePath(withHomeFolder(name)));
     return files;
 }
 

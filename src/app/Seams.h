@@ -23,6 +23,9 @@ enum class MessageAnswer { Ok, Yes, No };
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
+    // The window that the boxes belong to: each is modal to it and shown over it, also while the
+    // user works in another program. Until one is set, a box belongs to the active window.
+    virtual void setOwner(QWidget* owner) = 0;
     virtual MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
                                MessageIcon icon) = 0;
 };

@@ -24,10 +24,14 @@ QString ApplicationTitleFor(const QString& productName) {
 }
 
 QString GetDesktopFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // Many Linux desktops make no desktop folder; results then go to the home folder.
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    if (folder.isEmpty())
         throw Failure(QStringLiteral("Invalid procedure call or argument"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
+    folder = QDir::toNativeSeparators(folder);
+    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
 }
 
 bool PathExists(const QString& path) {

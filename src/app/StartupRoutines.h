@@ -10,6 +10,9 @@ namespace tessaline {
 // The product name, shown as the window caption.
 inline constexpr char16_t kProductName[] = u"Tessaline";
 
+// The program's icon, built into it as a resource.
+inline constexpr char16_t kProgramIcon[] = u":/icons/tessaline.svg";
+
 // The vendor's home page, opened on about one start in a hundred.
 inline constexpr char16_t kHomePage[] = u"https://quillmere.example/";
 
@@ -17,7 +20,8 @@ inline constexpr char16_t kHomePage[] = u"https://quillmere.example/";
 // last blank, again while longer than 40 characters. A name without a blank stays whole.
 QString ApplicationTitleFor(const QString& productName);
 
-// The user's desktop folder and the separator. Throws Failure when there is none.
+// The user's desktop folder and the separator; the home folder and the separator when the desktop
+// folder does not exist. Throws Failure when there is neither.
 QString GetDesktopFolder();
 
 // True when the file system can report the last-modified time of the file or folder at `path`;

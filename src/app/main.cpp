@@ -11,6 +11,8 @@ int main(int, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Tessaline"));
+    // Desktops that take a window's icon from its desktop entry find it by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaline"));
     const tessaline::ProductionSeams seams;
     tessaline::Form1 form(seams.seams());
     form.show();

@@ -108,8 +108,7 @@ class Batch {
 public:
     Batch(const std::vector<BatchInput>& inputs, const BatchSettings& settings)
         : m_inputs(inputs), m_settings(settings), m_ledger(inputFiles(inputs)),
-          m_groups(groupByDestination(inputs, settings.choice)),
-          m_slots(inputs.size()) {}
+          m_groups(groupByDestination(inputs, settings.choice)), m_slots(inputs.size()) {}
 
     bool run(BatchListener& listener) {
         const qsizetype count = qsizetype(m_inputs.size());

@@ -1,5 +1,7 @@
 #include "StopSignals.h"
 
+#include "ResultFile.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -9,9 +11,16 @@ namespace {
 std::atomic<int> g_stopSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
+// The first signal lets the files under way finish; a second one ends the process at once,
+// removing the results still being written (a long file, or standard input from a terminal, would
+// otherwise keep it waiting).
 extern "C" void noteStopSignal(int signal) {
     int none = 0;
-    g_stopSignal.compare_exchange_strong(none, signal);
+    if (g_stopSignal.compare_exchange_strong(none, signal))
+        return;
+    RemovePendingResultFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 namespace tessaline {
 
-// SIGINT and SIGTERM ask a run to stop: the handlers only note the signal, and the run checks for
-// it. A signal that the process was started with ignored (as a shell does for background jobs)
-// stays ignored.
+// SIGINT and SIGTERM ask a run to stop: the first one is only noted, and the run checks for it;
+// a second one ends the process at once, leaving every destination as it was. A signal that the process was
+// started with ignored (as a shell does for background jobs) stays ignored.
 void InstallStopHandlers();
 
 // The signal that asked the run to stop, or 0.

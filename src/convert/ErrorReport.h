@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace tessaline {
 
@@ -22,6 +23,23 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void showErrorReport(const QString& source, int step, const QString& description) = 0;
+};
+
+// Keeps the reports of a procedure that runs where nothing may be shown (a worker thread), to be
+// shown later in their order by the thread that may show them. Not for two threads at once.
+class ReportQueue final : public ErrorReporter {
+public:
+    void showErrorReport(const QString& source, int step, const QString& description) override;
+    // Hands every kept report to `reporter`, oldest first, and keeps none.
+    void showAll(ErrorReporter& reporter);
+
+private:
+    struct Report {
+        QString source;
+        int step;
+        QString description;
+    };
+    std::vector<Report> m_reports;
 };
 
 // A reporting procedure: it numbers its steps 100, 102, 104 …, and a failure inside a step

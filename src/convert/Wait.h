@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tessaline {
 
 // The clock that waits read, and the way they let the event loop run meanwhile. Production uses
@@ -26,5 +28,11 @@ public:
 // across midnight on a time-of-day clock ends after the requested time, neither earlier nor a
 // day later. Zero or less returns at once without letting events run.
 void WaitSeconds(double seconds, Clock& clock);
+
+// Runs `work` on a thread of its own and returns once it has finished, letting this thread's
+// events run meanwhile as SystemClock does during a wait, so that a window repaints and answers
+// while the work goes on. `work` must touch nothing that those events may touch. A failure that
+// escapes `work` is thrown again here. Without an application object `work` runs on this thread.
+void RunOnWorkerThread(const std::function<void()>& work);
 
 } // namespace tessaline

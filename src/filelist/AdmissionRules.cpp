@@ -35,11 +35,13 @@ QStringList ListFilesInFolder(FileSystem& fs, const QString& folder, QStringView
     return names;
 }
 
-bool HasUnsafeCharacters(QStringView name) {
-    const QByteArray codes = EncodeWindows1252(name);
-    return std::any_of(codes.begin(), codes.end(), [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code < 32 || (code >= 127 && code <= 159) || code == '?';
+bool HasUnsafeCharacters(QStringView name, NameEncoding encoding) {
+    const auto isControl = [](int code) { return code < 32 || (code >= 127 && code <= 159); };
+    return std::any_of(name.begin(), name.end(), [&](QChar ch) {
+        const int code = UnicodeToWindows1252(ch.unicode());
+        if (code < 0)
+            return encoding == NameEncoding::CodePage || isControl(ch.unicode());
+        return isControl(code) || code == '?';
     });
 }
 

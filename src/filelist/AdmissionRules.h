@@ -31,9 +31,12 @@ bool IsExistingFile(FileSystem& fs, const QString& path);
 QStringList ListFilesInFolder(FileSystem& fs, const QString& folder, QStringView pattern,
                               QChar sep = kNativeSeparator);
 
-// True when `name` has a character that the 8-bit code page lacks (it would become "?"), a "?"
-// of its own, a control character below 32, or a code from 127 to 159. False for empty text.
-bool HasUnsafeCharacters(QStringView name);
+// True when `name` has a "?" of its own, a control character (below 32, or from 127 to 159), or
+// a character that the 8-bit code page holds at a code from 127 to 159 (such as "€"). A file
+// system that takes names in the code page (`encoding`) sees a character that the page lacks as
+// "?", so there such a character counts too; on a Unicode file system it is a character like any
+// other. False for empty text.
+bool HasUnsafeCharacters(QStringView name, NameEncoding encoding);
 
 // True when one of `texts` equals `path` exactly, letter case included.
 bool ListContainsPath(const QStringList& texts, QStringView path);

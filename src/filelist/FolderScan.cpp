@@ -14,16 +14,15 @@ constexpr int kHiddenSystemLinkedFolder = kHiddenSystemFolder | kAttributeRepars
 constexpr int kHiddenFile = kAttributeHidden | kAttributeArchive;
 
 QString untakenFolderName() {
-    return QStringLiteral(
-        "The folder scan takes no folder name with \"?\", a control character or a character "
-        "outside Windows-1252");
+    return QStringLiteral("The folder scan takes no folder name with \"?\" or a control character");
 }
 
 // One scan: each level of the tree is one call of scanLevel(), nested in the call for the level
 // above, and all levels share the identities of the folders collected so far.
 class FolderScan {
 public:
-    explicit FolderScan(const FolderScanContext& context) : m_context(context) {}
+    explicit FolderScan(const FolderScanContext& context)
+        : m_context(context), m_rules(context.fileSystem.nameRules()) {}
 
     void collect(const QStringList& folders) {
         for (const QString& folder : folders) {
@@ -120,7 +119,7 @@ private:
         if (IsFolder(parent) != true)
             return outcome;
         proc.at(110);
-        if (parent.size() >= kMaxScanPathLength) {
+        if (NativeLength(parent) >= m_rules.pathBytes) {
             leftOut(parent, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
             return outcome;
         }
@@ -138,12 +137,12 @@ private:
                 proc.at(120);
                 yield();
                 proc.at(124);
-                if (sub.name.size() >= kMaxScanPathLength) {
+                if (NativeLength(sub.name) > m_rules.nameBytes) {
                     leftOut(parent + sub.name, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
                     continue;
                 }
                 proc.at(126);
-                if (HasUnsafeCharacters(sub.name)) {
+                if (HasUnsafeCharacters(sub.name, m_rules.encoding)) {
                     leftOut(parent + sub.name, untakenFolderName());
                     continue;
                 }
@@ -166,6 +165,7 @@ private:
     }
 
     const FolderScanContext& m_context;
+    const NameRules m_rules;
     std::set<FolderId> m_collected;
 };
 

@@ -18,10 +18,6 @@ inline constexpr char16_t kFolderScanSource[] = u"in Wrenfield2021/08/31.AddFold
 // The files that adding a folder of inputs takes.
 inline constexpr char16_t kCsvFilePattern[] = u"*.csv";
 
-// Folder paths of this length or more are not looked into, and subfolder names of this length or
-// more are not collected.
-inline constexpr qsizetype kMaxScanPathLength = 260;
-
 // What a folder scan works with. The scan runs on the calling thread and calls
 // `yieldToEventLoop` (when set) before it looks into a folder, before each subfolder it takes and
 // before it keeps each folder found, so that a window stays responsive during a long scan.
@@ -41,12 +37,13 @@ struct FolderScanContext {
 // level below them (the subfolders of the first entry in listing order, then those of the
 // second, …), then those two levels below, and so on.
 //
-// Left out, with everything below them: folders whose attribute value is exactly 22 or 1046
-// (unless a root); subfolders whose names have kMaxScanPathLength characters or more, contain "?"
-// or a character that HasUnsafeCharacters() refuses; and a folder that is the same folder (device
-// and inode) as one already collected in this scan, as a symbolic link back up the tree would
-// make it. A folder whose path has kMaxScanPathLength characters or more is kept but not looked
-// into, and so is an entry that is excluded itself. An entry whose subfolders cannot be listed
+// The limits are the file system's own (FileSystem::nameRules()). Left out, with everything below
+// them: folders whose attribute value is exactly 22 or 1046 (unless a root); subfolders whose
+// names are longer than the file system's longest name, contain "?" or a character that
+// HasUnsafeCharacters() refuses for the file system's encoding; and a folder that is the same
+// folder (device and inode) as one already collected in this scan, as a symbolic link back up the
+// tree would make it. A folder whose path has no room left for the terminating NUL is kept but
+// not looked into, and so is an entry that is excluded itself. An entry whose subfolders cannot be listed
 // because permission is denied (70) or its path is not found (76) is removed from `folders`; any
 // other failure while a level is being walked is passed over. A failure before the first folder
 // of a level is looked into, or while the folders found are being kept, is reported to the

@@ -9,12 +9,17 @@
 namespace tessaline {
 
 ListViewEvents::ListViewEvents(InputList& list) : m_list(&list) {
-    // The drop events reach the viewport, and only when it takes drops.
+    // The whole list takes drops: the viewport for drags over the entries, the list itself for
+    // drags over its column header and its frame, which take none of their own.
+    list.setAcceptDrops(true);
     list.viewport()->setAcceptDrops(true);
     list.viewport()->setMouseTracking(true);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
-    connect(&list, &QTreeWidget::itemPressed, this, &ListViewEvents::ItemClick);
+    connect(&list, &QTreeWidget::itemPressed, this, [this] {
+        if (m_pressedButton == Qt::LeftButton)
+            emit ItemClick();
+    });
 }
 
 ListViewEvents::~ListViewEvents() {
@@ -27,8 +32,14 @@ ListViewEvents::~ListViewEvents() {
 bool ListViewEvents::eventFilter(QObject* watched, QEvent* event) {
     if (!m_list)
         return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        if (watched != m_list.data() && watched != m_list->viewport())
+            return false;
+        return dragEvent(static_cast<QDropEvent*>(event));
+    }
     if (watched == m_list.data()) {
-        if (event->type() == QEvent::KeyPress) {
+        if (type == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             emit KeyDown(key->key(), key->modifiers());
         }
@@ -37,9 +48,10 @@ bool ListViewEvents::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_list->viewport())
         return false;
 
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_pressedButton = mouse->button();
         emit MouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
         return false;
     }
@@ -55,27 +67,26 @@ bool ListViewEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::MouseButtonDblClick:
-        emit DblClick();
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            emit DblClick();
         return true;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        Qt::DropAction effect = drag->proposedAction();
-        emit OLEDragOver(drag->mimeData(), &effect);
-        if (effect == Qt::IgnoreAction) {
-            drag->ignore();
-            return true;
-        }
-        drag->setDropAction(effect);
-        drag->accept();
-        if (event->type() == QEvent::Drop)
-            emit OLEDragDrop(drag->mimeData());
-        return true;
-    }
     default:
         return false;
     }
+}
+
+bool ListViewEvents::dragEvent(QDropEvent* drag) {
+    Qt::DropAction effect = drag->proposedAction();
+    emit OLEDragOver(drag->mimeData(), &effect);
+    if (effect == Qt::IgnoreAction) {
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(effect);
+    drag->accept();
+    if (drag->type() == QEvent::Drop)
+        emit OLEDragDrop(drag->mimeData());
+    return true;
 }
 
 } // namespace tessaline

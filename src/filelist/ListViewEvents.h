@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class QDropEvent;
 class QMimeData;
 
 namespace tessaline {
@@ -12,7 +13,7 @@ class InputList;
 
 // The events of the input list as the window handles them, made from Qt's events on the list and
 // its viewport: an entry clicked, double-click, key down, the mouse pressed, moved and released,
-// and drags over and drops onto the list. Attaching makes the list a drop target and lets it
+// and drags over and drops onto the list. Attaching makes the whole list a drop target and lets it
 // report moves without a button held. The list must outlive this object, or be destroyed with it.
 class ListViewEvents : public QObject {
     Q_OBJECT
@@ -21,9 +22,10 @@ public:
     ~ListViewEvents() override;
 
 signals:
-    // An entry was pressed; Qt has already selected it.
+    // An entry was pressed with the left button; Qt has already selected it.
     void ItemClick();
-    // Any double-click on the list. The list itself does nothing more with it.
+    // A double-click with the left button on the list. The list itself does nothing more with any
+    // double-click.
     void DblClick();
     // `key` is Qt's key code (Qt::Key_Delete, …).
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -43,7 +45,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool dragEvent(QDropEvent* drag);
+
     QPointer<InputList> m_list;
+    // The button of the latest press, which Qt's item press does not tell.
+    Qt::MouseButton m_pressedButton = Qt::NoButton;
 };
 
 } // namespace tessaline

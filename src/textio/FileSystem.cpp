@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -211,6 +212,14 @@ bool LocalFileSystem::isExistingFile(const QString& path) {
         return false;
     struct stat st {};
     return ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+NameRules LocalFileSystem::nameRules() {
+    return {NameEncoding::Unicode, PATH_MAX, NAME_MAX};
+}
+
+qsizetype NativeLength(const QString& path) {
+    return EncodeFileName(path).size();
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern) {

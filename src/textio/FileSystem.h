@@ -62,6 +62,23 @@ struct SubFolder {
     FolderId id;
 };
 
+// How a file system takes names: in the 8-bit code page, which lacks most characters, or in
+// Unicode, which lacks none.
+enum class NameEncoding { CodePage, Unicode };
+
+// What a file system takes as names. Lengths count the bytes of the names as the file system
+// takes them (NativeLength).
+struct NameRules {
+    NameEncoding encoding = NameEncoding::Unicode;
+    // A path of this many bytes or more leaves no room for the terminating NUL.
+    qsizetype pathBytes = 0;
+    // The longest name of one file or folder.
+    qsizetype nameBytes = 0;
+};
+
+// The length in bytes of `path` as the local file system takes it.
+qsizetype NativeLength(const QString& path);
+
 // The file-system operations of the folder scan and the admission rules. Paths are full paths in
 // the platform's form and may end in a separator. Listings come in name order without regard to
 // letter case (names compared as upper case, code unit by code unit; names equal that way keep a
@@ -91,6 +108,9 @@ public:
     // anything that is not a regular file (a pipe would block whoever opened it), for a missing
     // path and for an empty one. Never throws.
     virtual bool isExistingFile(const QString& path) = 0;
+
+    // The names that the file system takes.
+    virtual NameRules nameRules() = 0;
 };
 
 // The operating system's file system.
@@ -102,6 +122,8 @@ public:
     std::vector<SubFolder> subFolders(const QString& folder) override;
     QStringList fileNames(const QString& folder, QStringView pattern) override;
     bool isExistingFile(const QString& path) override;
+    // Names in UTF-8, paths shorter than PATH_MAX (4096) bytes, names of at most NAME_MAX (255).
+    NameRules nameRules() override;
 };
 
 // True when `name` matches the wildcard `pattern`, where "*" stands for any run of characters and

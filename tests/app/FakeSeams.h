@@ -34,6 +34,7 @@ struct ShownMessage {
 
 class FakeMessageBoxes final : public MessageBoxes {
 public:
+    void setOwner(QWidget* window) override { owner = window; }
     MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
                        MessageIcon icon) override {
         shown.push_back({text, caption, buttons, icon});
@@ -48,6 +49,7 @@ public:
         return t;
     }
 
+    QWidget* owner = nullptr;
     std::vector<ShownMessage> shown;
     std::deque<MessageAnswer> answers;
     std::function<void(const ShownMessage&)> onShow;

@@ -1,8 +1,10 @@
 #include "AdmissionRules.h"
+#include "filelist/ScanRuleCases.h"
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QUrl>
 
@@ -201,6 +203,30 @@ TEST_F(Form1FolderTest, ThePickedTreesCsvFilesAreAddedFolderByFolder) {
     EXPECT_EQ(texts(), QStringList{QStringLiteral("/already/there.csv")} + treeCsvFiles() + treeCsvFiles());
 }
 
+TEST_F(Form1FolderTest, FolderNamesAndDepthFollowTheFileSystemsOwnRules) {
+    QStringList scanned;
+    for (const FolderNameCase& c : FolderNameCases()) {
+        const QString csv =
+            QStringLiteral("names/") + QString::fromUtf16(c.folder) + QStringLiteral("/x.csv");
+        file(csv);
+        if (c.scanned)
+            scanned << native(csv);
+    }
+    const QString deep = DeepFolder(dir.path(), QStringLiteral("names/deep"), 300);
+    const QString deepCsv = file(deep + QStringLiteral("/z.csv"));
+    start();
+    fakes.folderDialog.answers = {native(QStringLiteral("names"))};
+    click("PushButton9");
+    QStringList added = texts();
+    EXPECT_EQ(added.size(), scanned.size() + 1) << added.join(u' ').toStdString();
+    EXPECT_EQ(added.last(), deepCsv) << "the deepest folder comes last";
+    added.removeLast();
+    added.sort();
+    scanned.sort();
+    EXPECT_EQ(added, scanned);
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+}
+
 struct PickCase {
     const char* name;
     bool cancel; // else the picked folder holds no ".csv" file
@@ -236,11 +262,22 @@ INSTANTIATE_TEST_SUITE_P(Picks, Form1EmptyPickTest,
 
 class Form1DropTest : public Form1FolderTest {
 protected:
-    // Drags `data` over the list and releases it there, as the platform delivers it; returns
-    // whether the list took it.
+    // Drags `data` over the middle of the list and releases it there, as the platform delivers
+    // it; returns whether the list took it.
     bool drop(const QMimeData& data, Qt::DropAction proposed = Qt::CopyAction) {
-        QWidget* target = list()->viewport();
-        const QPoint at = target->rect().center();
+        return dropOn(list()->viewport(), list()->viewport()->rect().center(), data, proposed);
+    }
+    // The same at `at` in the window: the drag goes to the widget there or the nearest one above it
+    // that takes drops, as Qt's window hands it on.
+    bool dropAt(const QPoint& at, const QMimeData& data) {
+        QWidget* target = form->childAt(at);
+        while (target && !target->isWindow() && !target->acceptDrops())
+            target = target->parentWidget();
+        if (!target || !target->acceptDrops())
+            return false;
+        return dropOn(target, target->mapFrom(form.get(), at), data, Qt::CopyAction);
+    }
+    bool dropOn(QWidget* target, const QPoint& at, const QMimeData& data, Qt::DropAction proposed) {
         QDragEnterEvent enter(at, proposed | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         enter.setDropAction(proposed);
         QCoreApplication::sendEvent(target, &enter);
@@ -297,6 +334,24 @@ TEST_F(Form1DropTest, AFolderDroppedWithAFinalSeparatorAddsTheSameEntries) {
     drop(withSeparator, Qt::MoveAction);
     EXPECT_EQ(texts(), once);
     EXPECT_EQ(once.size(), 8);
+}
+
+TEST_F(Form1DropTest, TheWholeListTakesDropsItsHeaderAndFrameToo) {
+    const QString lone = file(QStringLiteral("loose/a.csv"));
+    start();
+    QMimeData data;
+    data.setUrls({url(lone)});
+    QHeaderView* header = list()->header();
+    ASSERT_GT(list()->frameWidth(), 0);
+    const QPoint points[] = {
+        header->mapTo(form.get(), header->rect().center()),
+        list()->mapTo(form.get(), QPoint(0, list()->height() / 2)),
+        list()->mapTo(form.get(), QPoint(list()->width() / 2, list()->height() - 1)),
+        list()->viewport()->mapTo(form.get(), list()->viewport()->rect().center()),
+    };
+    for (const QPoint& at : points)
+        EXPECT_TRUE(dropAt(at, data)) << at.x() << "," << at.y();
+    EXPECT_EQ(texts(), QStringList(std::size(points), lone));
 }
 
 struct RefusedCase {

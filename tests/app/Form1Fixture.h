@@ -5,6 +5,7 @@
 #include "InputList.h"
 #include "ProgressBar.h"
 #include "SettingsStore.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -40,7 +41,10 @@ inline QByteArray CursorFileBytes(int hotX, int hotY) {
 // The real window on a settings file and a program folder of its own, with fake seams.
 class Form1Test : public testing::Test {
 protected:
-    Form1Test() { QDir().mkpath(programFolder); }
+    Form1Test() {
+        QDir().mkpath(programFolder);
+        QDir().mkpath(desktopFolder);
+    }
 
     // Stores a value before the window starts, as an earlier run would have.
     void store(const QString& key, const QString& value) {
@@ -82,6 +86,10 @@ protected:
     TempDir dir;
     QString settingsFile = dir.path(QStringLiteral("config/Quillmere/Tessaline.conf"));
     QString programFolder = QDir::toNativeSeparators(dir.path(QStringLiteral("program")));
+    // The user's home folder, with a desktop folder in it unless a test takes that away.
+    QString homeFolder = QDir::toNativeSeparators(dir.path(QStringLiteral("home")));
+    QString desktopFolder = QDir::toNativeSeparators(dir.path(QStringLiteral("home/Desktop")));
+    ScopedEnvironmentVariable home{"HOME", QFile::encodeName(homeFolder)};
     FakeSeams fakes;
     std::unique_ptr<Form1> form;
 };

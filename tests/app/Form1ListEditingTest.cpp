@@ -24,13 +24,17 @@ protected:
     QPoint rowCentre(int position) const { return rowRect(position).center(); }
     bool rowFullyShown(int position) const { return viewport()->rect().contains(rowRect(position)); }
 
-    void press(int position) { QTest::mousePress(viewport(), Qt::LeftButton, {}, rowCentre(position)); }
-    void release(int position) { QTest::mouseRelease(viewport(), Qt::LeftButton, {}, rowCentre(position)); }
+    void press(int position, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(viewport(), button, {}, rowCentre(position));
+    }
+    void release(int position, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseRelease(viewport(), button, {}, rowCentre(position));
+    }
     // As a user double-clicks: press, release, double-click, release.
-    void doubleClick(int position) {
-        QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowCentre(position));
-        QTest::mouseDClick(viewport(), Qt::LeftButton, {}, rowCentre(position));
-        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, rowCentre(position));
+    void doubleClick(int position, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(viewport(), button, {}, rowCentre(position));
+        QTest::mouseDClick(viewport(), button, {}, rowCentre(position));
+        QTest::mouseRelease(viewport(), button, {}, rowCentre(position));
     }
     // A movement of the pointer to `inViewport`, with `held` buttons.
     void moveTo(const QPoint& inViewport, Qt::MouseButtons held = Qt::LeftButton) {
@@ -248,6 +252,31 @@ TEST_F(Form1ListTest, AnEntryRemovedWhileItTravelsStopsTheMove) {
     release(2);
     EXPECT_EQ(texts(), (QStringList{kABC[1], kABC[2]}));
 }
+
+class Form1OtherButtonTest : public Form1ListTest, public testing::WithParamInterface<Qt::MouseButton> {};
+
+TEST_P(Form1OtherButtonTest, NeitherRemovesNorMovesEntries) {
+    dir.write(QStringLiteral("program/drag.ico"), CursorFileBytes(4, 4));
+    startWith(kABC);
+    const Qt::MouseButton button = GetParam();
+    doubleClick(2, button);
+    EXPECT_EQ(texts(), kABC);
+
+    // Not even after a left click has picked an entry to travel.
+    press(1);
+    release(1);
+    press(1, button);
+    EXPECT_EQ(list()->pointer().shape(), Qt::ArrowCursor);
+    moveTo(rowCentre(3), button);
+    release(3, button);
+    EXPECT_EQ(texts(), kABC);
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, Form1OtherButtonTest, testing::Values(Qt::RightButton, Qt::MiddleButton),
+                         [](const testing::TestParamInfo<Qt::MouseButton>& param) {
+                             return std::string(param.param == Qt::RightButton ? "Right" : "Middle");
+                         });
 
 struct PointerCase {
     const char* name;

@@ -214,6 +214,20 @@ TEST_F(Form1PointerTest, ButtonsShowTheCustomPointerAndFramesAndBoxesTheDefault)
     }
 }
 
+TEST_F(Form1PointerTest, OverTheDisabledFolderButtonItsFramesPointerApplies) {
+    start();
+    QTest::mouseClick(option(7), Qt::LeftButton);
+    ASSERT_FALSE(control<QPushButton>("PushButton1")->isEnabled());
+    moveOver(control<QPushButton>("PushButton7"));
+    ASSERT_TRUE(windowHasOwnPointer());
+    moveOver(control<QPushButton>("PushButton1"));
+    EXPECT_FALSE(windowHasOwnPointer());
+
+    QTest::mouseClick(option(6), Qt::LeftButton);
+    moveOver(control<QPushButton>("PushButton1"));
+    EXPECT_TRUE(windowHasOwnPointer());
+}
+
 TEST_F(Form1PointerTest, OptionButtonsLeaveThePointerAsItIs) {
     start();
     moveOver(control<QPushButton>("PushButton7"));

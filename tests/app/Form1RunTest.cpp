@@ -3,6 +3,7 @@
 #include "Form1Fixture.h"
 
 #include <QStringEncoder>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -261,6 +262,73 @@ TEST_F(Form1RunTest, ClosingTheWindowDuringARunEndsTheProcess) {
     };
     run();
     EXPECT_EQ(fakes.processEnd.endings, 1);
+}
+
+// Rows enough that converting them keeps the worker busy while the window's loop turns many times.
+QByteArray LargeCsv() {
+    const QByteArray header = "id,name,amount,note\r\n";
+    const QByteArray row = "12345,Somebody Something,1234.56,a note that makes the row a little longer\r\n";
+    constexpr int kRows = 150000;
+    QByteArray bytes;
+    bytes.reserve(header.size() + row.size() * kRows);
+    bytes += header;
+    for (int i = 0; i < kRows; ++i)
+        bytes += row;
+    return bytes;
+}
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type m_type;
+};
+
+TEST_F(Form1RunTest, TheWindowAnswersWhileALargeFileConverts) {
+    const QString big = input(QStringLiteral("big.csv"), LargeCsv());
+    startWith({big});
+    list()->selectPosition(1);
+    const EventCounter paints(progressBar(), QEvent::Paint);
+    // A timer of the window's. The pause lets events run once, so from its third tick on it ticks
+    // while the file converts: it asks for a repaint, and once one came, acts as a user would.
+    auto* ticker = new QTimer(form.get());
+    int ticks = 0;
+    int paintsWhenAsked = 0;
+    bool actedWhileConverting = false;
+    QObject::connect(ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 3) {
+            paintsWhenAsked = paints.count;
+            progressBar()->update();
+        } else if (ticks > 3 && paints.count > paintsWhenAsked) {
+            ticker->stop();
+            actedWhileConverting = true;
+            EXPECT_TRUE(form->isBusy());
+            run();                                   // a second run does not start
+            QTest::keyClick(list(), Qt::Key_Delete); // nor is the entry removed while busy
+            form->close();                           // ends the process at once
+        }
+    });
+    duringPause = [&](int) { ticker->start(0); };
+    run();
+
+    EXPECT_TRUE(actedWhileConverting) << ticks << " ticks";
+    EXPECT_EQ(fakes.processEnd.endings, 1);
+    EXPECT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(list()->count(), 1);
+    // The fake end lets the run go on: the file lands as it would have without the window's events.
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    EXPECT_TRUE(TempDir::read(output(QStringLiteral("big.json"))) ==
+                convertedAlone(big, QStringLiteral(",")));
 }
 
 TEST_F(Form1RunTest, WithNoOutputOptionTheResultGoesToTheWorkingFolder) {

@@ -1,26 +1,21 @@
 #include "Form1Fixture.h"
 #include "StartupRoutines.h"
 
-#include <QStandardPaths>
-
 namespace tessaline::test {
 namespace {
 
 const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
 
-QString desktopFolder() {
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) +
-           QDir::separator();
-}
-
 TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack) {
     start();
     EXPECT_EQ(selectedOptions(), QStringLiteral("1000010"));
-    EXPECT_EQ(text1()->text(), desktopFolder());
+    EXPECT_EQ(text1()->text(), desktopFolder + QDir::separator());
     EXPECT_EQ(text2()->text(), QStringLiteral("|"));
     EXPECT_TRUE(control<QGroupBox>("Frame6")->isEnabled());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_EQ(form->applicationTitle(), QStringLiteral("Tessaline"));
+    EXPECT_EQ(fakes.messages.owner, form.get()) << "the boxes belong to the window";
+    EXPECT_FALSE(form->windowIcon().pixmap(32).isNull()) << "the icon built into the program";
     EXPECT_TRUE(fakes.reporter.reports.empty());
     EXPECT_TRUE(fakes.messages.shown.empty());
 
@@ -29,9 +24,21 @@ TEST_F(Form1Test, FirstStartShowsTheDefaultsAndWritesThemBack) {
                                  {"Option7", "False"}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(stored(QLatin1String(key)), QLatin1String(value)) << key;
-    EXPECT_EQ(stored(QStringLiteral("Text1")), desktopFolder());
+    EXPECT_EQ(stored(QStringLiteral("Text1")), desktopFolder + QDir::separator());
     // The box already holds "|", so restoring it changes nothing and writes nothing.
     EXPECT_EQ(stored(QStringLiteral("Other")), QStringLiteral("<absent>"));
+}
+
+TEST_F(Form1Test, WithoutADesktopFolderResultsGoToTheHomeFolder) {
+    ASSERT_TRUE(QDir(desktopFolder).removeRecursively());
+    start();
+    EXPECT_EQ(text1()->text(), homeFolder + QDir::separator());
+    EXPECT_EQ(stored(QStringLiteral("Text1")), homeFolder + QDir::separator());
+    // The first conversion needs no other folder.
+    list()->append(QDir::toNativeSeparators(dir.write(QStringLiteral("in/a.csv"), "k\r\nv\r\n")));
+    click("PushButton7");
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(homeFolder).filePath(QStringLiteral("a.json"))));
 }
 
 TEST_F(Form1Test, TheListHasItsOneColumn) {
@@ -168,7 +175,7 @@ TEST_F(Form1Test, AnUnreadablePointerFileIsReportedAndStartUpGoesOn) {
     ASSERT_EQ(fakes.reporter.steps(), std::vector<int>{106});
     EXPECT_EQ(fakes.reporter.reports[0].source, kFormLoad);
     EXPECT_EQ(selectedOptions(), QStringLiteral("1000010"));
-    EXPECT_EQ(text1()->text(), desktopFolder());
+    EXPECT_EQ(text1()->text(), desktopFolder + QDir::separator());
 }
 
 TEST_F(Form1Test, WithoutTheSkinFileTheFramesStayWhite) {

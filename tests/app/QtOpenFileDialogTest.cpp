@@ -1,5 +1,6 @@
 #include "QtOpenFileDialog.h"
 #include "QStringPrinting.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <QAbstractItemView>
@@ -169,6 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
                               QStringLiteral("\"a.csv\" \"missing.csv\""),
                               {QStringLiteral("a.csv"), QStringLiteral("missing.csv")}}),
     [](const testing::TestParamInfo<TypedCase>& param) { return std::string(param.param.name); });
+
+TEST_F(QtOpenFileDialogTest, TypedNamesStartingWithATildeAreInTheHomeFolder) {
+    const QString home = QDir::toNativeSeparators(dir.path(QStringLiteral("home")));
+    dir.write(QStringLiteral("home/h.csv"), "h\r\n");
+    const ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+    const QString one = choose(severalThatNeedNotExist(), [&](QFileDialog& dialog) {
+        type(dialog, QStringLiteral("~/h.csv"));
+        pressOpen(dialog);
+    });
+    EXPECT_EQ(one, home + QDir::separator() + QStringLiteral("h.csv"));
+    const QString two = choose(severalThatNeedNotExist(), [&](QFileDialog& dialog) {
+        type(dialog, QStringLiteral("\"~/h.csv\" \"~/new.csv\""));
+        pressOpen(dialog);
+    });
+    EXPECT_EQ(two, home + kNul + QStringLiteral("h.csv") + kNul + QStringLiteral("new.csv"));
+}
 
 TEST_F(QtOpenFileDialogTest, CancelGivesNothing) {
     const QString result = choose(severalThatNeedNotExist(), [&](QFileDialog& dialog) {

@@ -1,10 +1,15 @@
 #include "StartupRoutines.h"
 #include "FakeSeams.h"
 #include "MessageBoxReporter.h"
+#include "ProductionSeams.h"
 #include "ProgressBar.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,16 +43,43 @@ TEST(PathExists, TrueForFilesAndFoldersFalseForEverythingElse) {
     EXPECT_FALSE(PathExists(file + QStringLiteral("/below-a-file")));
 }
 
-TEST(GetDesktopFolder, EndsWithTheSeparator) {
-    const QString desktop = GetDesktopFolder();
-    EXPECT_TRUE(desktop.endsWith(QDir::separator()));
-    EXPECT_FALSE(desktop.endsWith(QString(QDir::separator()) + QDir::separator()));
+TEST(GetDesktopFolder, TheDesktopFolderOrWithoutOneTheHomeFolderWithTheSeparator) {
+    TempDir dir;
+    const QString home = QDir::toNativeSeparators(dir.path(QStringLiteral("home")));
+    QDir().mkpath(home);
+    const ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+    EXPECT_EQ(GetDesktopFolder(), home + QDir::separator());
+    QDir().mkpath(dir.path(QStringLiteral("home/Desktop")));
+    EXPECT_EQ(GetDesktopFolder(), home + QDir::separator() + QStringLiteral("Desktop") + QDir::separator());
+
+    const ScopedEnvironmentVariable rootAsHome("HOME", "/");
+    EXPECT_EQ(GetDesktopFolder(), QString(QDir::separator()));
 }
 
 TEST(LoadCursorFile, NothingForAFileThatIsNoImage) {
     TempDir dir;
     EXPECT_FALSE(LoadCursorFile(dir.write(QStringLiteral("HAND-M.CUR"), "text, not a cursor")).has_value());
     EXPECT_FALSE(LoadCursorFile(dir.path(QStringLiteral("missing.cur"))).has_value());
+}
+
+TEST(LoadCursorFile, TheShippedPointersAreDrawnOnATransparentGround) {
+    const struct {
+        const char* file;
+        QPoint hotSpot;
+    } pointers[] = {
+        {"HAND-M.CUR", QPoint(8, 0)}, // the tip of the finger
+        {"drag.ico", QPoint(16, 16)}, // an icon file has none; the middle
+    };
+    for (const auto& pointer : pointers) {
+        const std::optional<QCursor> cursor =
+            LoadCursorFile(QStringLiteral(TESSALINE_SOURCE_DIR "/packaging/") + QLatin1String(pointer.file));
+        ASSERT_TRUE(cursor.has_value()) << pointer.file;
+        EXPECT_EQ(cursor->hotSpot(), pointer.hotSpot) << pointer.file;
+        const QImage image = cursor->pixmap().toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32)) << pointer.file;
+        EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0) << pointer.file;
+        EXPECT_EQ(qAlpha(image.pixel(pointer.hotSpot)), 255) << pointer.file;
+    }
 }
 
 TEST(MessageBoxReporter, ShowsTheReportAsAWarningWithOkOnly) {
@@ -63,6 +95,26 @@ TEST(MessageBoxReporter, ShowsTheReportAsAWarningWithOkOnly) {
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Application Error"));
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Warning);
+}
+
+TEST(ProductionMessageBoxes, ABoxBelongsToItsOwnerWhileAnotherWindowIsActive) {
+    const ProductionSeams production;
+    QWidget owner;
+    QWidget other;
+    owner.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    production.seams().messages->setOwner(&owner);
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            parent = box->parentWidget();
+            box->accept();
+        }
+    });
+    production.seams().messages->show(QStringLiteral("Done."), QStringLiteral("Tessaline"),
+                                      MessageButtons::Ok, MessageIcon::None);
+    EXPECT_EQ(parent, &owner);
 }
 
 TEST(ProgressBar, HoldsTheFractionalPercentAndShowsItsOwnText) {

@@ -3,6 +3,7 @@
 
 #include "cli/CommandResult.h"
 #include "filelist/FailingFileSystem.h"
+#include "filelist/ScanRuleCases.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 using namespace tessaline;
 using test::CommandResult;
 using test::FailingFileSystem;
+using test::FolderNameCase;
 using test::ReadBack;
 using test::TempDir;
 
@@ -230,5 +232,26 @@ TEST(ConvertCommand, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("tessaline-convert "));
 }
+
+class ConvertCommandFolderNameTest : public testing::TestWithParam<FolderNameCase> {};
+
+TEST_P(ConvertCommandFolderNameTest, AFolderPathFollowsTheScansRules) {
+    TempDir dir;
+    const QString folder = "T/" + QString::fromUtf16(GetParam().folder);
+    dir.write(folder + "/x.csv", "k\nx");
+    dir.write(folder + "/inner/y.csv", "k\ny");
+    const QString deep = test::DeepFolder(dir.path(), "T/deep", 300);
+    dir.write(deep + "/z.csv", "k\nz");
+    const CommandResult run = RunCommand({"-q", dir.path("T")});
+    // A folder that the scan passes over is named on standard error, and makes the run fail.
+    EXPECT_EQ(run.status, GetParam().scanned ? 0 : 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.isEmpty(), GetParam().scanned) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo::exists(dir.path(folder + "/x.json")), GetParam().scanned);
+    EXPECT_EQ(QFileInfo::exists(dir.path(folder + "/inner/y.json")), GetParam().scanned);
+    EXPECT_EQ(TempDir::read(dir.path(deep + "/z.json")), OneRecord("z"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ConvertCommandFolderNameTest, testing::ValuesIn(test::FolderNameCases()),
+                         test::FolderNameCaseName);
 
 } // namespace

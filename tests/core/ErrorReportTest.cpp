@@ -60,4 +60,21 @@ TEST(ReportingProcedure, OtherExceptionsAreReportedToo) {
     EXPECT_EQ(reporter.reports[0].description, "boom");
 }
 
+TEST(ReportQueue, KeepsReportsUntilTheyAreShownInTheirOrder) {
+    ReportQueue queue;
+    ReportingProcedure proc(queue, kSource);
+    proc.step(170, [] { throw Failure("No such file or directory"); });
+    proc.step(184, [] { throw Failure("Disk full"); });
+
+    test::RecordingReporter reporter;
+    queue.showAll(reporter);
+    ASSERT_EQ(reporter.steps(), (std::vector<int>{170, 184}));
+    EXPECT_EQ(reporter.reports[0].source, kSource);
+    EXPECT_EQ(reporter.reports[0].description, "No such file or directory");
+    EXPECT_EQ(reporter.reports[1].description, "Disk full");
+
+    queue.showAll(reporter);
+    EXPECT_EQ(reporter.reports.size(), 2u) << "each report is shown once";
+}
+
 } // namespace

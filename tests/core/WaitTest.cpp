@@ -1,9 +1,15 @@
 #include "Wait.h"
 
+#include "Failure.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace tessaline;
 
@@ -58,6 +64,29 @@ TEST(WaitSeconds, SystemClockDeliversEventsDuringTheWait) {
     WaitSeconds(0.1, clock);
     EXPECT_TRUE(fired);
     EXPECT_GE(elapsed.elapsed(), 100);
+}
+
+TEST(RunOnWorkerThread, EventsRunWhileTheWorkGoesOn) {
+    // The work waits for a timer that only the event loop of this thread can fire; the bound keeps
+    // a loop that never runs from hanging the test.
+    std::promise<void> timerFired;
+    std::future<void> fired = timerFired.get_future();
+    QTimer::singleShot(0, [&] { timerFired.set_value(); });
+    bool firedDuringTheWork = false;
+    std::thread::id workThread;
+    RunOnWorkerThread([&] {
+        workThread = std::this_thread::get_id();
+        firedDuringTheWork = fired.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    });
+    EXPECT_TRUE(firedDuringTheWork);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+}
+
+TEST(RunOnWorkerThread, AFailureOfTheWorkIsThrownHere) {
+    EXPECT_THROW(RunOnWorkerThread([] { throw Failure(QStringLiteral("Disk full")); }), Failure);
+    bool ran = false;
+    RunOnWorkerThread([&] { ran = true; });
+    EXPECT_TRUE(ran) << "a failure leaves nothing behind for the next work";
 }
 
 } // namespace

@@ -90,21 +90,35 @@ TEST(ListFilesInFolder, MoreThanAHundredFiles) {
     EXPECT_EQ(ListFilesInFolder(fs, dir.path(), u"*.csv"), expected);
 }
 
-TEST(HasUnsafeCharacters, CodePageAndControlCharacters) {
+TEST(HasUnsafeCharacters, ControlCharactersAndWhatTheCodePageLacks) {
     const struct {
         const char16_t* name;
-        bool unsafe;
+        bool unsafeInUnicode;
+        bool unsafeInCodePage;
     } cases[] = {
-        {u"", false},          {u"Plain folder", false},    {u"Café déjà vu ÿ", false}, // codes 160 to 255
-        {u"Price €100", true}, // the page holds "€", but at code 128
-        {u"“quoted”", true},   // codes 147 and 148
-        {u"what?", true},      {u"tab\there", true},        {u"line\nbreak", true},
-        {u"\u007F", true},     {u"\u0081", true},           {u"Ωmega", true},
-        {u"日本", true},       {u"emoji \U0001F600", true},
+        {u"", false, false},
+        {u"Plain folder", false, false},
+        {u"Café déjà vu ÿ", false, false}, // codes 160 to 255
+        {u"Price €100", true, true},       // the page holds "€", but at code 128
+        {u"“quoted”", true, true},         // codes 147 and 148
+        {u"what?", true, true},
+        {u"tab\there", true, true},
+        {u"line\nbreak", true, true},
+        {u"\u007F", true, true},
+        {u"\u0081", true, true}, // one of the five codes that the page leaves unassigned
+        {u"\u0085", true, true}, // a control character that the page lacks
+        {u"Ωmega", false, true},
+        {u"Отчёты", false, true},
+        {u"数据", false, true},
+        {u"emoji \U0001F600", false, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(HasUnsafeCharacters(QStringView(c.name)), c.unsafe)
-            << QString::fromUtf16(c.name).toStdString();
+    for (const auto& c : cases) {
+        const QStringView name(c.name);
+        EXPECT_EQ(HasUnsafeCharacters(name, NameEncoding::Unicode), c.unsafeInUnicode)
+            << name.toString().toStdString();
+        EXPECT_EQ(HasUnsafeCharacters(name, NameEncoding::CodePage), c.unsafeInCodePage)
+            << name.toString().toStdString();
+    }
 }
 
 TEST(ListContainsPath, ExactTextOnly) {

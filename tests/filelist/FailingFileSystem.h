@@ -12,7 +12,8 @@ namespace tessaline::test {
 
 // The real file system, with answers that a test sets for particular paths: attribute values
 // that Linux never gives (system folders), root folders, and failures with a chosen number, which
-// a test running as root could not provoke with permission bits. Paths match whether they end in
+// a test running as root could not provoke with permission bits; and name rules of another file
+// system. Paths match whether they end in
 // a separator or not.
 class FailingFileSystem final : public FileSystem {
 public:
@@ -20,6 +21,7 @@ public:
     void failAttributes(const QString& path, int number) { m_attributeFailures[key(path)] = number; }
     void failListing(const QString& folder, int number) { m_listingFailures[key(folder)] = number; }
     void setRoot(const QString& path) { m_roots[key(path)] = true; }
+    void setNameRules(const NameRules& rules) { m_nameRules = rules; }
 
     int attributes(const QString& path) override {
         throwIfSet(m_attributeFailures, path);
@@ -40,6 +42,7 @@ public:
         return m_real.fileNames(folder, pattern);
     }
     bool isExistingFile(const QString& path) override { return m_real.isExistingFile(path); }
+    NameRules nameRules() override { return m_nameRules.value_or(m_real.nameRules()); }
 
 private:
     static QString key(const QString& path) { return QDir::cleanPath(path); }
@@ -54,6 +57,7 @@ private:
     QHash<QString, int> m_attributeFailures;
     QHash<QString, int> m_listingFailures;
     QHash<QString, bool> m_roots;
+    std::optional<NameRules> m_nameRules;
 };
 
 } // namespace tessaline::test

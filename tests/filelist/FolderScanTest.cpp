@@ -1,6 +1,7 @@
 #include "FolderScan.h"
 
 #include "filelist/FailingFileSystem.h"
+#include "filelist/ScanRuleCases.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 
 using namespace tessaline;
 using test::FailingFileSystem;
+using test::FolderNameCase;
 using test::RecordingReporter;
 using test::TempDir;
 
@@ -95,10 +97,28 @@ TEST_F(FolderScanTest, WhichFilesAFolderContributes) {
                            "A/C/notes.txt", "A/C/README", "A/C/readonly.csv", "A/C/E/e.csv"}));
 }
 
-TEST_F(FolderScanTest, FolderNamesThatAreLeftOutWithEverythingBelow) {
-    for (const char* name : {"A/B/what?/x.csv", "A/B/tab\tname/x.csv", "A/B/Ωmega/x.csv", "A/B/€uro/x.csv",
-                             "A/B/Ωmega/inner/x.csv", "A/B/Café/x.csv"})
+class FolderNameTest : public FolderScanTest, public testing::WithParamInterface<FolderNameCase> {};
+
+TEST_P(FolderNameTest, AFolderIsScannedWithEverythingBelowOrLeftOut) {
+    const QString folder = QString::fromUtf16(GetParam().folder);
+    dir.write("A/B/" + folder + "/x.csv", "x");
+    dir.write("A/B/" + folder + "/inner/y.csv", "x");
+    const QStringList found = files("A/B");
+    EXPECT_EQ(found.contains("A/B/" + folder + "/x.csv"), GetParam().scanned)
+        << found.join(' ').toStdString();
+    EXPECT_EQ(found.contains("A/B/" + folder + "/inner/y.csv"), GetParam().scanned);
+    EXPECT_TRUE(found.contains("A/B/D/d.csv"));
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FolderNameTest, testing::ValuesIn(test::FolderNameCases()),
+                         test::FolderNameCaseName);
+
+TEST_F(FolderScanTest, OnACodePageFileSystemACharacterThePageLacksLeavesTheFolderOut) {
+    for (const char* name : {"A/B/Отчёты/x.csv", "A/B/数据/x.csv", "A/B/Café/x.csv"})
         dir.write(QString::fromUtf8(name), "x");
+    EXPECT_EQ(folders("A/B"), QStringList({"A/B/", "A/B/Café/", "A/B/D/", "A/B/Отчёты/", "A/B/数据/"}));
+    fs.setNameRules({NameEncoding::CodePage, 4096, 255});
     EXPECT_EQ(folders("A/B"), QStringList({"A/B/", "A/B/Café/", "A/B/D/"}));
 }
 
@@ -114,19 +134,36 @@ TEST_F(FolderScanTest, LinksAreFollowedButNoFolderIsCollectedTwice) {
                                     "A/C/out/o.csv"}));
 }
 
-TEST_F(FolderScanTest, LongPathsAreCollectedButNotLookedInto) {
-    // A chain of folders until one's path, with its final separator, reaches the limit.
-    QString path = "A/B/D";
-    while ((dir.path(path) + "/").size() < kMaxScanPathLength)
-        path += "/" + QString(40, u'n');
-    dir.write(path + "/deep.csv", "x");
-    dir.write(path + "/deeper/deepest.csv", "x");
-    ASSERT_GE((dir.path(path) + "/").size(), kMaxScanPathLength);
+TEST_F(FolderScanTest, ATreeDeeperThanWindowsPathLimitIsScannedToTheBottom) {
+    const QString deep = test::DeepFolder(dir.path(), "A/B/D", 300);
+    dir.write(deep + "/deep.csv", "x");
+    dir.write(deep + "/deeper/deepest.csv", "x");
+    const QStringList found = files("A/B");
+    EXPECT_TRUE(found.contains(deep + "/deep.csv"));
+    EXPECT_EQ(found.last(), deep + "/deeper/deepest.csv");
+}
+
+TEST_F(FolderScanTest, AFolderAtThePathLimitIsCollectedButNotLookedInto) {
+    // The limit counts bytes: the folder's two-byte letters take it past a limit that its
+    // characters stay below.
+    const QString atLimit = "A/B/D/ééééé";
+    dir.write(atLimit + "/deep.csv", "x");
+    dir.write(atLimit + "/deeper/deepest.csv", "x");
+    const QString folder = dir.path(atLimit) + "/";
+    fs.setNameRules({NameEncoding::Unicode, folder.size() + 5, 255});
 
     const QStringList found = files("A/B");
-    EXPECT_TRUE(found.contains(path + "/deep.csv"));
-    EXPECT_FALSE(found.contains(path + "/deeper/deepest.csv"));
-    EXPECT_EQ(found.last(), path + "/deep.csv");
+    EXPECT_TRUE(found.contains(atLimit + "/deep.csv"));
+    EXPECT_FALSE(found.contains(atLimit + "/deeper/deepest.csv"));
+    EXPECT_EQ(found.last(), atLimit + "/deep.csv");
+}
+
+TEST_F(FolderScanTest, ANameLongerThanTheFileSystemsLongestIsLeftOut) {
+    for (const char* name : {"A/B/tenletters/x.csv", "A/B/elevenchars/x.csv", "A/B/Отчёты/x.csv"})
+        dir.write(QString::fromUtf8(name), "x");
+    // "Отчёты" has six characters in twelve bytes.
+    fs.setNameRules({NameEncoding::Unicode, 4096, 10});
+    EXPECT_EQ(folders("A/B"), QStringList({"A/B/", "A/B/D/", "A/B/tenletters/"}));
 }
 
 TEST_F(FolderScanTest, YieldsBeforeLookingIntoAFolder) {
@@ -236,11 +273,6 @@ TEST_F(FolderScanTest, WhatItPassesOverIsToldToWhoeverAsks) {
     dir.write("A/C/what?/w.csv", "x");
     link("A/C/missing", "A/C/gone.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("A/C/pipe.csv")).constData(), 0600), 0);
-    // Below E, folders whose paths reach the length limit.
-    QString deep = "A/C/E";
-    while (dir.path(deep).size() < kMaxScanPathLength)
-        deep += "/" + QString(40, u'x');
-    dir.write(deep + "/deep.csv", "x");
 
     const QStringList without = files();
     std::vector<std::pair<QString, QString>> told;
@@ -252,9 +284,7 @@ TEST_F(FolderScanTest, WhatItPassesOverIsToldToWhoeverAsks) {
 
     const std::vector<std::pair<QString, QString>> expected = {
         {"A/B/", "Failure 70"},
-        {"A/C/what?", "The folder scan takes no folder name with \"?\", a control character or a character "
-                      "outside Windows-1252"},
-        {deep + "/", "File name too long"},
+        {"A/C/what?", "The folder scan takes no folder name with \"?\" or a control character"},
         {"A/C/gone.csv", "No such file or directory"},
         {"A/C/pipe.csv", "Not a regular file"},
     };

@@ -1,7 +1,8 @@
 # Installs the build tree, or builds its Debian package and unpacks it, into a fresh folder and
-# checks the layout that the program relies on: the window and Samples/ side by side in the
-# program folder, reached through bin/tessaline, with tessaline-convert (which must run), its manual
-# page and bash completion, the desktop entry and the icon in their usual places.
+# checks the layout that the program relies on: the window, Samples/ and the pointer files side by
+# side in the program folder, reached through bin/tessaline, with tessaline-convert (which must
+# run), its manual page and bash completion, the desktop entry, the icon and the software centres'
+# metainfo in their usual places.
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
 #         -P CheckInstalledTree.cmake
 
@@ -24,7 +25,7 @@ if(MODE STREQUAL "deb")
     execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
     set(wanted libqt6core6 qt6-qpa-plugins)
     if(WITH_WINDOW)
-        list(APPEND wanted libqt6widgets6)
+        list(APPEND wanted libqt6widgets6 libqt6svg6)
     endif()
     foreach(package IN LISTS wanted)
         if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
@@ -90,9 +91,17 @@ if(WITH_WINDOW)
         endif()
     endforeach()
 
-    foreach(file applications/tessaline.desktop icons/hicolor/scalable/apps/tessaline.svg)
+    foreach(file applications/tessaline.desktop icons/hicolor/scalable/apps/tessaline.svg
+                 metainfo/example.quillmere.tessaline.metainfo.xml)
         if(NOT EXISTS ${prefix}/share/${file})
             problem("share/${file} is missing")
+        endif()
+    endforeach()
+    foreach(name HAND-M.CUR drag.ico)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/packaging/${name}
+                                ${programdir}/${name} RESULT_VARIABLE differs OUTPUT_QUIET ERROR_QUIET)
+        if(NOT differs EQUAL 0)
+            problem("${TESSALINE_INSTALL_PROGRAMDIR}/${name} is missing or differs from packaging/${name}")
         endif()
     endforeach()
 endif()
