@@ -85,7 +85,12 @@ std::size_t findDelimiter(std::basic_string_view<Unit> text, std::size_t from, c
 }
 
 // Writes units as the output's bytes: 8-bit and UTF-8 units as they are, UTF-16 little-endian.
-template <typename Unit> void put(BufferedWriter& out, std::basic_string_view<Unit> text) {
+template <typename Unit>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+put(BufferedWriter& out, std::basic_string_view<Unit> text) {
     if constexpr (sizeof(Unit) == 1) {
         out.write(text.data(), text.size());
     } else if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -226,7 +231,7 @@ protected:
 
     View joint(std::size_t k) const {
         const std::size_t start = k == 0 ? 0 : m_jointEnds[k - 1];
-        return View(m_joints).substr(start, m_jointEnds[k] - start);
+        return View(m_joints.data() + start, m_jointEnds[k] - start);
     }
 
     void startMember() {
@@ -414,7 +419,7 @@ public:
             if (m_single) {
                 // One search for the delimiter and the line ends together.
                 const std::size_t hit = m_scanner.next(data, pos);
-                m_writer.piece(data.substr(pos, hit - pos));
+                m_writer.piece(View(data.data() + pos, hit - pos)); // within data: no check
                 if (hit < size && data[hit] == m_delimiterUnit && m_delimiter.matches) {
                     m_writer.nextField();
                     pos = hit + 1;

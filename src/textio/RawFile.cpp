@@ -177,18 +177,28 @@ void BufferedWriter::flush() {
     const std::size_t used = std::exchange(m_used, 0);
     if (used > 0) {
         m_sent += qint64(used);
-        sendBytes(m_buffer.get(), used);
+        try {
+            m_buffer = sendBuffer(std::move(m_buffer), used);
+        } catch (...) {
+            // Writing may not go on after a failure, but the writer must stay whole.
+            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+            throw;
+        }
     }
 }
 
 void BufferedWriter::flushAndWrite(const char* data, std::size_t size) {
-    flush();
-    if (size >= kBufferSize) {
-        m_sent += qint64(size);
-        sendBytes(data, size);
-    } else {
-        std::memcpy(m_buffer.get(), data, size);
-        m_used = size;
+    // A piece larger than the buffer goes through it too, a buffer at a time, so that every byte
+    // takes the one road of sendBuffer(), in order.
+    for (;;) {
+        const std::size_t n = std::min(size, kBufferSize - m_used);
+        std::memcpy(m_buffer.get() + m_used, data, n);
+        m_used += n;
+        data += n;
+        size -= n;
+        if (size == 0)
+            return;
+        flush();
     }
 }
 

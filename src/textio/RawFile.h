@@ -78,8 +78,12 @@ public:
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
-    void write(const char* data, std::size_t size) {
-        if (size > kBufferSize - m_used) {
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void
+    write(const char* data, std::size_t size) {
+        if (size > kBufferSize - m_used) [[unlikely]] {
             flushAndWrite(data, size);
             return;
         }
@@ -100,17 +104,29 @@ public:
             std::memcpy(to, data, size);
         }
     }
-    void write(QByteArrayView bytes) { write(bytes.data(), std::size_t(bytes.size())); }
+    void write(QByteArrayView bytes) {
+        write(bytes.data(), std::size_t(bytes.size()));
+    }
 
     // Hands the buffered bytes on. The buffer is emptied also when that fails.
     void flush();
 
     // Bytes given to write() so far.
-    qint64 written() const noexcept { return m_sent + qint64(m_used); }
+    qint64 written() const noexcept {
+        return m_sent + qint64(m_used);
+    }
 
 protected:
     // Takes `size` bytes for good, or throws Failure.
     virtual void sendBytes(const char* data, std::size_t size) = 0;
+
+    // Hands on a full buffer, and returns the buffer to go on with. By default the bytes are sent
+    // at once and the same buffer comes back; a subclass may send them on another thread and
+    // return another buffer meanwhile.
+    virtual std::unique_ptr<char[]> sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) {
+        sendBytes(buffer.get(), size);
+        return buffer;
+    }
 
 private:
     void flushAndWrite(const char* data, std::size_t size);

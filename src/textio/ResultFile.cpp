@@ -140,7 +140,25 @@ ResultFile::~ResultFile() {
         discard();
 }
 
+std::unique_ptr<char[]> ResultFile::finishPending() {
+    if (!m_pending.valid())
+        return nullptr;
+    std::unique_ptr<char[]> done = std::move(m_inFlight);
+    m_pending.get();
+    return done;
+}
+
+std::unique_ptr<char[]> ResultFile::sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) {
+    std::unique_ptr<char[]> free = finishPending();
+    m_inFlight = std::move(buffer);
+    m_pending =
+        std::async(std::launch::async, [this, data = m_inFlight.get(), size] { sendBytes(data, size); });
+    return free ? std::move(free) : std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
 void ResultFile::discard() noexcept {
+    if (m_pending.valid())
+        m_pending.wait(); // the thread still writes to the descriptor
     if (m_fd >= 0)
         TESSALINE_CLOSE(std::exchange(m_fd, -1));
     if (!m_temporary.isEmpty())
@@ -163,6 +181,7 @@ void ResultFile::sendBytes(const char* data, std::size_t size) {
 
 void ResultFile::commit() {
     flush();
+    finishPending();
     if (TESSALINE_CLOSE(std::exchange(m_fd, -1)) != 0)
         ThrowSystemFailure(errno);
     if (!m_temporary.isEmpty() && m_calls.rename(m_temporary, encodedName(m_destination)) != 0)

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
+#include <memory>
+
 namespace tessaline {
 
 // The system calls through which a result reaches the disk, so that tests can make them fail.
@@ -42,9 +45,17 @@ public:
 
 protected:
     void sendBytes(const char* data, std::size_t size) override;
+    // Writes a full buffer on a thread of its own while the next one fills: the conversion and the
+    // file system's work overlap. A failure comes out at the next buffer or at commit().
+    std::unique_ptr<char[]> sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) override;
 
 private:
+    // Waits for the write under way and gives back its buffer; rethrows its failure.
+    std::unique_ptr<char[]> finishPending();
     void discard() noexcept;
+
+    std::future<void> m_pending;
+    std::unique_ptr<char[]> m_inFlight;
 
     ResultFileCalls& m_calls;
     QString m_destination;

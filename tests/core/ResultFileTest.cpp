@@ -210,8 +210,9 @@ TEST(ResultFileFailures, TheDestinationKeepsItsBytesAndNothingIsLeftBehind) {
     QByteArray input = "k\n";
     for (int i = 0; i < 200000; ++i)
         input += "value " + QByteArray::number(i) + "\n";
-    // A failed write reports the step of the piece whose write found the buffer full.
-    const std::vector<int> pieceSteps = {182, 196, 200};
+    // A failed write reports the step of a piece that found the buffer full, or that of the
+    // result's completion: writes go on beside the conversion.
+    const std::vector<int> pieceSteps = {182, 196, 200, 208};
     const struct {
         const char* name;
         qint64 failAfter;
