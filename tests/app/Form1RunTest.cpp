@@ -192,6 +192,26 @@ TEST_F(Form1RunTest, AMissingInputIsReportedAndTheOthersAreConverted) {
     EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
 }
 
+TEST_F(Form1RunTest, NoInputAndNoEarlierResultOfTheRunIsOverwritten) {
+    // Two inputs of one name into one folder, and an input that is itself a result's name when
+    // results go beside the originals.
+    const QString first = input(QStringLiteral("a/data.csv"), kPlain);
+    const QString second = input(QStringLiteral("b/data.csv"), kUtf8);
+    startWith({first, second});
+    run();
+    ASSERT_EQ(fakes.reporter.steps(), std::vector<int>{168});
+    EXPECT_TRUE(fakes.reporter.reports[0].description.startsWith(QStringLiteral("File exists")));
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("data.json"))), convertedAlone(first, QStringLiteral(",")));
+
+    const QString json = input(QStringLiteral("c/kept.json"), kPlain);
+    fakes.reporter.reports.clear();
+    list()->append(json);
+    option(7)->click();
+    run();
+    EXPECT_EQ(TempDir::read(json), kPlain);
+    EXPECT_EQ(fakes.reporter.steps(), std::vector<int>{168});
+}
+
 TEST_F(Form1RunTest, StartDuringARunDoesNothing) {
     const QStringList inputs = {input(QStringLiteral("a.csv"), kPlain),
                                 input(QStringLiteral("b.csv"), kPlain)};
