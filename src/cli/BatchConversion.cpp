@@ -47,14 +47,23 @@ class DestinationIdentities {
 public:
     QString of(const QString& destination) {
         const qsizetype slash = destination.lastIndexOf(u'/');
-        const QString folder =
-            slash < 0 ? QStringLiteral(".") : destination.first(std::max<qsizetype>(slash, 1));
-        auto it = m_folders.constFind(folder);
-        if (it == m_folders.cend())
-            it = m_folders.insert(folder, resolve(folder));
-        if (it->isEmpty())
+        const QStringView folder =
+            slash < 0 ? QStringView(u".") : QStringView(destination).first(std::max<qsizetype>(slash, 1));
+        // Inputs come folder by folder, so this is mostly the folder of the input before.
+        if (folder != m_lastFolder) {
+            m_lastFolder = folder.toString();
+            auto it = m_folders.constFind(m_lastFolder);
+            if (it == m_folders.cend())
+                it = m_folders.insert(m_lastFolder, resolve(m_lastFolder));
+            m_lastResolved = *it;
+        }
+        if (m_lastResolved.isEmpty())
             return QDir::cleanPath(destination);
-        return QDir::cleanPath(*it + u'/' + destination.mid(slash + 1));
+        // A canonical folder and a bare name need no cleaning.
+        QString identity = m_lastResolved;
+        if (!identity.endsWith(u'/'))
+            identity += u'/';
+        return identity += QStringView(destination).mid(slash + 1);
     }
 
 private:
@@ -65,6 +74,8 @@ private:
     }
 
     QHash<QString, QString> m_folders;
+    QString m_lastFolder;
+    QString m_lastResolved;
 };
 
 // The inputs grouped by destination, each group in input order, the groups in the order of their
