@@ -3,7 +3,7 @@
 # and prints wall time, input MB/s and peak RSS per run, the best run of each, and the ratio.
 # Then converts 2,000 small files with -j 1 and with -j 2, in pairs of runs, and prints the
 # speed-up of the parallel run.
-#   bench/compare.sh [RUNS]
+#   bench/compare.sh [RUNS] [all|miller|jobs]
 # Builds the "bench" preset when needed and writes the inputs to bench/data/ when missing.
 # MB is 10^6 bytes throughout. Targets: tessaline-convert at least 10 times faster than Miller
 # in wall time, a peak RSS of at most 1.25 times the input plus 64 MB, and -j 2 at least 1.5
@@ -12,6 +12,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
+part=${2:-all}
+[[ $part =~ ^(all|miller|jobs)$ ]] || { echo "compare.sh: the part is all, miller or jobs, not $part" >&2; exit 2; }
 build=$root/build/bench
 data=$root/bench/data
 convert=$build/src/cli/tessaline-convert
@@ -27,7 +29,7 @@ cmake --build "$build" --target tessaline-convert tessaline-bench-gen >/dev/null
 
 mkdir -p "$data"
 inputs=()
-for columns in 12 3; do
+[[ $part == jobs ]] || for columns in 12 3; do
     input=$data/columns-$columns.csv
     if [[ ! -s $input ]]; then
         echo "Generating $input"
@@ -99,6 +101,8 @@ for input in "${inputs[@]}"; do
     }' || status=1
     unset best rss
 done
+
+[[ $part == miller ]] && exit $status
 
 # Many small files, as a batch of a data pipeline brings them: one process converting them with
 # one job, then with two, pair after pair, so that both see the same load.
