@@ -3,7 +3,7 @@
 # (shared/perf/limit.cpp: a plain single-threaded streaming writer of the same layout) and with
 # Miller, in turn within each run, and prints wall time, input MB/s and peak RSS per run, the
 # median of the paired ratios, and the best run of each.
-#   bench/compare.sh [RUNS]
+#   bench/compare.sh [RUNS] [all|miller|jobs]   (miller: only the large files; jobs: only -j)
 # Builds the "bench" preset when needed and writes the inputs to bench/data/ when missing.
 # MB is 10^6 bytes throughout. Targets: tessaline-convert at least 0.95 times the reference's
 # speed (median of paired runs) and at least 10 times Miller's, with a peak RSS of at most 64 MB;
@@ -15,6 +15,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
+part=${2:-all}
+[[ $part =~ ^(all|miller|jobs)$ ]] || { echo "compare.sh: the part is all, miller or jobs, not $part" >&2; exit 2; }
 build=$root/build/bench
 data=$root/bench/data
 convert=$build/src/cli/tessaline-convert
@@ -36,7 +38,7 @@ fi
 
 mkdir -p "$data"
 inputs=()
-for columns in 12 3; do
+[[ $part == jobs ]] || for columns in 12 3; do
     input=$data/columns-$columns.csv
     if [[ ! -s $input ]]; then
         echo "Generating $input"
@@ -137,6 +139,8 @@ if [[ ${BIG:-0} == 1 ]]; then
         }' || status=1
     done
 fi
+[[ $part == miller ]] && exit $status
+
 # Many small files, as a batch of a data pipeline brings them: one process converting them with
 # one job, then with two, pair after pair, so that both see the same load.
 small=$data/small-2000

@@ -6,13 +6,8 @@
 #include <QDir>
 #include <QHash>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 namespace tessaline {
 namespace {
@@ -40,32 +35,47 @@ void convertInput(ReportingProcedure& proc, EncodingFlags& flags, const BatchInp
         ConvertFile(proc, flags, input.path, settings.choice, settings.format, ledger);
 }
 
-// The files of the run, which no result may overwrite.
-QStringList inputFiles(const std::vector<BatchInput>& inputs) {
-    QStringList paths;
-    for (const BatchInput& input : inputs) {
-        if (!input.standardStreams)
-            paths << input.path;
-    }
-    return paths;
-}
+} // namespace
 
-// The file that a destination names, for comparing destinations: the path with its folder
-// resolved to a canonical path when that folder exists (so "out/x.json", "./out//x.json" and a link
-// to "out" agree), the path cleaned otherwise. Folders are resolved once each.
-class DestinationIdentities {
+// The file that an input's destination names, for comparing destinations: the path with its
+// folder resolved to a canonical path when that folder exists (so "out/x.json", "./out//x.json"
+// and a link to "out" agree), the path cleaned otherwise; empty for an input without a file as
+// destination. Folders are resolved once each.
+class BatchConversion::Identities {
 public:
-    QString of(const QString& destination) {
+    explicit Identities(const OutputChoice& choice) : m_choice(choice) {}
+
+    QString of(const BatchInput& input) {
+        if (input.standardStreams)
+            return {};
+        QString destination;
+        try {
+            destination = DestinationPath(input.path, m_choice);
+        } catch (const Failure&) {
+            return {}; // the conversion reports that
+        }
         const qsizetype slash = destination.lastIndexOf(u'/');
-        const QString folder =
-            slash < 0 ? QStringLiteral(".") : destination.first(std::max<qsizetype>(slash, 1));
-        auto it = m_folders.constFind(folder);
-        if (it == m_folders.cend())
-            it = m_folders.insert(folder, resolve(folder));
-        if (it->isEmpty())
+        const QStringView folder =
+            slash < 0 ? QStringView(u".") : QStringView(destination).first(std::max<qsizetype>(slash, 1));
+        // Inputs come folder by folder, so this is mostly the folder of the input before.
+        if (folder != m_lastFolder) {
+            m_lastFolder = folder.toString();
+            auto it = m_folders.constFind(m_lastFolder);
+            if (it == m_folders.cend())
+                it = m_folders.insert(m_lastFolder, resolve(m_lastFolder));
+            m_lastResolved = *it;
+        }
+        if (m_lastResolved.isEmpty())
             return QDir::cleanPath(destination);
-        return QDir::cleanPath(*it + u'/' + destination.mid(slash + 1));
+        // A canonical folder and a bare name need no cleaning.
+        QString identity = m_lastResolved;
+        if (!identity.endsWith(u'/'))
+            identity += u'/';
+        return identity += QStringView(destination).mid(slash + 1);
     }
+
+    // The group of the latest input with `identity`.
+    QHash<QString, std::size_t> latestGroup;
 
 private:
     static QString resolve(const QString& folder) {
@@ -74,132 +84,133 @@ private:
         return resolved ? DecodeFileName(resolved.get()) : QString();
     }
 
+    const OutputChoice& m_choice;
     QHash<QString, QString> m_folders;
+    QString m_lastFolder;
+    QString m_lastResolved;
 };
 
-// The inputs grouped by destination, each group in input order, the groups in the order of their
-// first inputs.
-std::vector<std::vector<qsizetype>> groupByDestination(const std::vector<BatchInput>& inputs,
-                                                       const OutputChoice& choice) {
-    std::vector<std::vector<qsizetype>> groups;
-    QHash<QString, std::size_t> groupOf;
-    DestinationIdentities identities;
-    for (qsizetype i = 0; i < qsizetype(inputs.size()); ++i) {
-        QString identity;
-        if (!inputs[i].standardStreams) {
-            try {
-                identity = identities.of(DestinationPath(inputs[i].path, choice));
-            } catch (const Failure&) {
-                // No destination: the conversion reports that, alone.
-            }
-        }
-        if (const auto it = groupOf.constFind(identity); !identity.isEmpty() && it != groupOf.cend()) {
-            groups[*it].push_back(i);
-            continue;
-        }
-        if (!identity.isEmpty())
-            groupOf.insert(identity, groups.size());
-        groups.push_back({i});
+BatchConversion::BatchConversion(const BatchSettings& settings, BatchListener& listener)
+    : m_settings(settings), m_listener(listener),
+      m_identities(std::make_unique<Identities>(settings.choice)) {}
+
+BatchConversion::~BatchConversion() {
+    {
+        std::unique_lock lock(m_mutex);
+        stopLocked();
     }
-    return groups;
+    for (std::thread& job : m_jobs)
+        job.join();
 }
 
-class Batch {
-public:
-    Batch(const std::vector<BatchInput>& inputs, const BatchSettings& settings)
-        : m_inputs(inputs), m_settings(settings), m_ledger(inputFiles(inputs)),
-          m_groups(groupByDestination(inputs, settings.choice)), m_slots(inputs.size()) {}
+void BatchConversion::protect(const QStringList& paths) {
+    m_ledger.addInputs(paths);
+}
 
-    bool run(BatchListener& listener) {
-        const qsizetype count = qsizetype(m_inputs.size());
-        if (count > 0)
-            listener.waiting(0); // before any input can finish, so that a run always shows its start
-        const std::size_t threads = std::min<std::size_t>(std::max(m_settings.jobs, 1), m_groups.size());
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([this] { work(); });
+void BatchConversion::add(BatchInput input) {
+    if (!input.standardStreams)
+        m_ledger.addInputs({input.path});
+    const QString identity = m_identities->of(input);
+    const bool stopRequested = m_listener.stopRequested();
+    std::unique_lock lock(m_mutex);
+    if (stopRequested)
+        stopLocked();
+    const qsizetype index = qsizetype(m_slots.size());
+    m_slots.push_back({std::move(input)});
 
-        qsizetype next = 0;
-        bool stopped = false;
-        std::unique_lock lock(m_mutex);
-        while (next < count && !stopped) {
-            if (m_slots[next].state == State::Done) {
-                const QStringList failures = std::move(m_slots[next].failures);
-                lock.unlock();
-                listener.finished(next++, failures);
-                lock.lock();
-                continue;
-            }
+    // After an input with the same destination while that one's group is not through yet.
+    if (!identity.isEmpty()) {
+        const auto latest = m_identities->latestGroup.constFind(identity);
+        if (latest != m_identities->latestGroup.cend() && !m_groups[*latest].finished) {
+            m_groups[*latest].members.push_back(index);
+            return;
+        }
+        m_identities->latestGroup.insert(identity, m_groups.size());
+    }
+    m_ready.push_back(m_groups.size());
+    m_groups.push_back({{index}});
+    m_workAdded.notify_one();
+    if (m_jobs.size() < std::size_t(std::max(m_settings.jobs, 1)) && m_jobs.size() < m_groups.size())
+        m_jobs.emplace_back([this] { work(); });
+}
+
+bool BatchConversion::finish() {
+    std::unique_lock lock(m_mutex);
+    m_closed = true;
+    m_workAdded.notify_all();
+    const qsizetype count = qsizetype(m_slots.size());
+    qsizetype next = 0;
+    while (next < count && !m_stopping) {
+        Slot& slot = m_slots[std::size_t(next)];
+        if (slot.state == State::Done) {
+            const BatchInput input = slot.input;
+            const QStringList failures = std::move(slot.failures);
             lock.unlock();
-            stopped = listener.stopRequested();
-            if (!stopped)
-                listener.waiting(next);
+            m_listener.finished(input, failures);
             lock.lock();
-            if (stopped)
-                m_stopping = true;
-            else
-                m_changed.wait_for(lock, kWaitingInterval,
-                                   [&] { return m_slots[next].state == State::Done; });
+            ++next;
+            continue;
         }
+        const BatchInput current = slot.input;
         lock.unlock();
-        for (std::thread& worker : workers)
-            worker.join();
-
-        // When stopped, the inputs under way have ended by now: those done are reported, in order.
-        for (; next < count; ++next) {
-            if (m_slots[next].state == State::Done)
-                listener.finished(next, m_slots[next].failures);
-        }
-        return !stopped;
+        const bool stopRequested = m_listener.stopRequested();
+        if (!stopRequested)
+            m_listener.waiting(current, next, count);
+        lock.lock();
+        if (stopRequested)
+            stopLocked();
+        else
+            m_allDone.wait_for(lock, kWaitingInterval, [&] { return slot.state == State::Done; });
     }
+    lock.unlock();
+    for (std::thread& job : m_jobs)
+        job.join();
+    m_jobs.clear();
 
-private:
-    enum class State { Waiting, Running, Done };
-    struct Slot {
-        State state = State::Waiting;
-        QStringList failures;
-    };
-
-    void work() {
-        EncodingFlags flags;
-        CollectingReporter reporter;
-        ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
-        for (std::size_t g; (g = m_nextGroup++) < m_groups.size();) {
-            for (const qsizetype index : m_groups[g]) {
-                {
-                    const std::lock_guard lock(m_mutex);
-                    if (m_stopping)
-                        return;
-                    m_slots[index].state = State::Running;
-                }
-                convertInput(proc, flags, m_inputs[index], m_settings, m_ledger);
-                const std::lock_guard lock(m_mutex);
-                m_slots[index] = {State::Done, reporter.take()};
-                // The waiting thread looks in ten times a second anyway; waking it for every small
-                // file would take turns from the jobs.
-                if (++m_done == m_slots.size())
-                    m_changed.notify_one();
-            }
-        }
+    // When stopped, the inputs under way have ended by now: those done are reported, in order.
+    for (; next < count; ++next) {
+        const Slot& slot = m_slots[std::size_t(next)];
+        if (slot.state == State::Done)
+            m_listener.finished(slot.input, slot.failures);
     }
+    return !m_stopping;
+}
 
-    const std::vector<BatchInput>& m_inputs;
-    const BatchSettings& m_settings;
-    RunLedger m_ledger;
-    const std::vector<std::vector<qsizetype>> m_groups;
-    std::atomic<std::size_t> m_nextGroup = 0;
+void BatchConversion::stopLocked() {
+    m_stopping = true;
+    m_workAdded.notify_all();
+}
 
-    std::mutex m_mutex; // guards what follows
-    std::condition_variable m_changed;
-    std::vector<Slot> m_slots;
-    std::size_t m_done = 0;
-    bool m_stopping = false;
-};
-
-} // namespace
-
-bool RunBatch(const std::vector<BatchInput>& inputs, const BatchSettings& settings, BatchListener& listener) {
-    return Batch(inputs, settings).run(listener);
+void BatchConversion::work() {
+    EncodingFlags flags;
+    CollectingReporter reporter;
+    ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workAdded.wait(lock, [&] { return m_stopping || m_closed || !m_ready.empty(); });
+        if (m_stopping || m_ready.empty())
+            return;
+        Group& group = m_groups[m_ready.front()];
+        m_ready.pop_front();
+        // Members added while the group runs are taken too; once it is through, a later input
+        // with its destination starts a group of its own.
+        while (!m_stopping && group.next < group.members.size()) {
+            Slot& slot = m_slots[std::size_t(group.members[group.next++])];
+            slot.state = State::Running;
+            const BatchInput input = slot.input;
+            lock.unlock();
+            convertInput(proc, flags, input, m_settings, m_ledger);
+            QStringList failures = reporter.take();
+            lock.lock();
+            slot.state = State::Done;
+            slot.failures = std::move(failures);
+            // The waiting thread looks in ten times a second anyway; waking it for every small
+            // file would take turns from the jobs.
+            if (++m_done == m_slots.size() && m_closed)
+                m_allDone.notify_one();
+        }
+        group.finished = true;
+    }
 }
 
 } // namespace tessaline

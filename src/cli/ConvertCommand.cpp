@@ -113,54 +113,58 @@ private:
     int m_failures = 0;
 };
 
-// The inputs that the PATH arguments stand for: a file as given, a folder as its tree's ".csv"
-// files, "-" as standard input.
-std::vector<BatchInput> expandPaths(const QStringList& paths, FileSystem& fs, ScanReporter& reporter) {
-    std::vector<BatchInput> inputs;
+// Adds the inputs that the PATH arguments stand for to `batch`: a file as given, a folder as its
+// tree's ".csv" files, each as soon as the scan takes it, "-" as standard input.
+void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter, BatchConversion& batch) {
     FolderScanContext scan{fs, reporter, {}, u'/'};
     scan.reportLeftOut = [&](const QString& path, const QString& description) {
         reporter.leftOut(path, description);
     };
+    scan.fileTaken = [&](const QString& file) { batch.add({file}); };
+    // The files named on the command line are inputs from the start: a result converted before
+    // one of them comes up (x.csv before x.json) must not replace it.
+    QStringList named;
+    for (const QString& path : paths) {
+        if (path != u"-")
+            named << path;
+    }
+    batch.protect(named);
     for (const QString& path : paths) {
         if (path == u"-") {
-            inputs.push_back({path, true});
+            batch.add({path, true});
         } else if (IsFolder(path) == true) {
             reporter.setRoot(path);
-            for (QString& file : ListFilesInTree(path, QStringView(kCsvFilePattern), scan))
-                inputs.push_back({std::move(file)});
+            ListFilesInTree(path, QStringView(kCsvFilePattern), scan);
         } else {
-            inputs.push_back({path});
+            batch.add({path});
         }
     }
-    return inputs;
 }
 
 // Prints each input's failures in input order, keeps the progress line, and stops the run when a
 // signal asks.
 class CommandListener final : public BatchListener {
 public:
-    CommandListener(std::FILE* err, const std::vector<BatchInput>& inputs, bool progress)
-        : m_err(err), m_inputs(inputs) {
+    CommandListener(std::FILE* err, bool progress) : m_err(err) {
         if (progress)
-            m_progress.emplace(err, inputs);
+            m_progress.emplace(err);
     }
 
-    void finished(qsizetype index, const QStringList& failures) override {
+    void finished(const BatchInput& input, const QStringList& failures) override {
         if (m_progress)
-            m_progress->finished(index);
+            m_progress->finished(input);
         if (failures.isEmpty())
             return;
         ++m_failedFiles;
         if (m_progress)
             m_progress->clear();
-        const BatchInput& input = m_inputs[std::size_t(index)];
         const QString name = input.standardStreams ? input.path : QuotedName(input.path);
         for (const QString& description : failures)
             print(m_err, failureLine(name, description));
     }
-    void waiting(qsizetype current) override {
+    void waiting(const BatchInput& current, qsizetype index, qsizetype count) override {
         if (m_progress)
-            m_progress->show(current);
+            m_progress->show(current, index, count);
     }
     bool stopRequested() override { return StopSignal() != 0; }
 
@@ -172,7 +176,6 @@ public:
 
 private:
     std::FILE* m_err;
-    const std::vector<BatchInput>& m_inputs;
     std::optional<ProgressLine> m_progress;
     int m_failedFiles = 0;
 };
@@ -269,10 +272,13 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     if (paths.count(QStringLiteral("-")) > 1)
         return usageError(err, QStringLiteral("standard input (\"-\") can be given only once"));
 
+    // Files found by a folder scan are converted while the scan goes on; the scan's messages come
+    // first, then those of the files, in input order.
     ScanReporter scanReporter(err);
-    const std::vector<BatchInput> inputs = expandPaths(paths, fs, scanReporter);
-    CommandListener listener(err, inputs, !parser.isSet(quietOption) && ::isatty(::fileno(err)));
-    const bool completed = RunBatch(inputs, settings, listener);
+    CommandListener listener(err, !parser.isSet(quietOption) && ::isatty(::fileno(err)));
+    BatchConversion batch(settings, listener);
+    addInputs(paths, fs, scanReporter, batch);
+    const bool completed = batch.finish();
     listener.end();
     if (!completed)
         return kExitBySignal + StopSignal();

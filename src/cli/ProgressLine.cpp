@@ -57,25 +57,22 @@ QString megabytes(qint64 bytes) {
 
 } // namespace
 
-ProgressLine::ProgressLine(std::FILE* terminal, const std::vector<BatchInput>& inputs)
-    : m_terminal(terminal), m_inputs(inputs) {
+ProgressLine::ProgressLine(std::FILE* terminal) : m_terminal(terminal) {
     m_clock.start();
 }
 
-void ProgressLine::finished(qsizetype index) {
-    ++m_done;
+void ProgressLine::finished(const BatchInput& input) {
     struct stat st {};
-    const BatchInput& input = m_inputs[std::size_t(index)];
     if (!input.standardStreams && ::stat(EncodeFileName(input.path).constData(), &st) == 0)
         m_bytesDone += st.st_size;
 }
 
-void ProgressLine::show(qsizetype current) {
+void ProgressLine::show(const BatchInput& current, qsizetype index, qsizetype count) {
     const qint64 now = m_clock.elapsed();
     if (m_lastDrawn >= 0 && now - m_lastDrawn < kRedrawInterval)
         return;
     m_lastDrawn = now;
-    const QByteArray line = ("\r\x1b[K" + text(current)).toUtf8();
+    const QByteArray line = ("\r\x1b[K" + text(current, index, count)).toUtf8();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), m_terminal);
     std::fflush(m_terminal);
     m_shown = true;
@@ -89,10 +86,9 @@ void ProgressLine::clear() {
     m_shown = false;
 }
 
-QString ProgressLine::text(qsizetype current) {
-    const BatchInput& input = m_inputs[std::size_t(current)];
-    if (current != m_current) {
-        m_current = current;
+QString ProgressLine::text(const BatchInput& input, qsizetype index, qsizetype count) {
+    if (index != m_current) {
+        m_current = index;
         m_currentSize = -1;
         struct stat st {};
         if (!input.standardStreams && ::stat(EncodeFileName(input.path).constData(), &st) == 0) {
@@ -117,13 +113,13 @@ QString ProgressLine::text(qsizetype current) {
     if (elapsed >= 1000)
         figures += QStringLiteral("  %1 MB/s").arg(megabytes(bytes * 1000 / elapsed));
 
-    const QString count = QStringLiteral("[%1/%2] ").arg(m_done).arg(m_inputs.size());
+    const QString done = QStringLiteral("[%1/%2] ").arg(index).arg(count);
     QString name = input.standardStreams ? QStringLiteral("-") : QuotedName(input.path);
     // One line: a long name gives way from its start, where the folders are.
-    const qsizetype room = terminalWidth(m_terminal) - 1 - count.size() - figures.size();
+    const qsizetype room = terminalWidth(m_terminal) - 1 - done.size() - figures.size();
     if (name.size() > room)
         name = room > 1 ? QChar(0x2026) + name.right(room - 1) : QString();
-    return count + name + figures;
+    return done + name + figures;
 }
 
 } // namespace tessaline

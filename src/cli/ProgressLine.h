@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <vector>
 
 namespace tessaline {
 
@@ -17,24 +16,23 @@ namespace tessaline {
 // Each drawing replaces the line before; clear() removes it, so that a message can take its place.
 class ProgressLine {
 public:
-    ProgressLine(std::FILE* terminal, const std::vector<BatchInput>& inputs);
+    explicit ProgressLine(std::FILE* terminal);
 
-    // Input `index` is done: its bytes count toward the throughput.
-    void finished(qsizetype index);
-    // Redraws the line for the run waiting on input `current`, at most ten times a second.
-    void show(qsizetype current);
+    // `input` is done: its bytes count toward the throughput.
+    void finished(const BatchInput& input);
+    // Redraws the line for the run waiting on `current`, input `index` of `count`, at most ten
+    // times a second.
+    void show(const BatchInput& current, qsizetype index, qsizetype count);
     // Removes the line, if it is shown.
     void clear();
 
 private:
-    QString text(qsizetype current);
+    QString text(const BatchInput& current, qsizetype index, qsizetype count);
 
     std::FILE* m_terminal;
-    const std::vector<BatchInput>& m_inputs;
     QElapsedTimer m_clock;
     qint64 m_lastDrawn = -1;
     bool m_shown = false;
-    qsizetype m_done = 0;
     qint64 m_bytesDone = 0;
     // The input the run waits for, with its size and identity once looked up.
     qsizetype m_current = -1;

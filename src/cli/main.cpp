@@ -15,8 +15,8 @@ int main(int argc, char* argv[]) {
     tessaline::InstallStopHandlers();
     const int status = tessaline::RunConvertCommand(arguments);
     if (const int signal = tessaline::StopSignal(); signal != 0) {
-        // Every file under way has ended here. Whatever a stopped run leaves half-written is to be
-        // removed at this point, before the signal ends the process.
+        // Every file under way has ended here, each result whole or dropped: the signal may end
+        // the process now, so that its parent sees how it ended.
         return tessaline::EndBySignal(signal);
     }
     return status;

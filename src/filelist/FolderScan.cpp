@@ -215,6 +215,8 @@ QStringList ListFilesInTree(const QString& folder, QStringView pattern, const Fo
                 continue;
             }
             paths.append(CollapseDoubleBackslashes(path, sep));
+            if (context.fileTaken)
+                context.fileTaken(paths.constLast());
         }
     }
     return paths;

@@ -30,6 +30,8 @@ struct FolderScanContext {
     // into (it cannot be listed or examined, its path is too long, or its name breaks a rule below)
     // and each matching name in a folder that is not a file it can take, with the path and why.
     std::function<void(const QString& path, const QString& description)> reportLeftOut = {};
+    // When set, told of each file that ListFilesInTree() takes, as soon as it is taken.
+    std::function<void(const QString& path)> fileTaken = {};
 };
 
 // Extends `folders`, a collection of folder paths each ending in the separator, with every folder

@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include <algorithm>
+
 namespace tessaline {
 namespace {
 
@@ -116,6 +118,8 @@ void appendEscape(QString& out, char16_t c) {
 QString DecodeFileName(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
+    if (std::all_of(data, data + size, [](unsigned char b) { return b < 0x80; }))
+        return QString::fromLatin1(bytes); // most names: ASCII, the same in every reading
     QString name;
     name.reserve(size);
     for (qsizetype i = 0; i < size;) {
@@ -138,6 +142,8 @@ QString DecodeFileName(QByteArrayView bytes) {
 }
 
 QByteArray EncodeFileName(QStringView name) {
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return name.toLatin1();
     QByteArray bytes;
     bytes.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {

@@ -2,6 +2,7 @@
 // signals and a terminal on standard error.
 
 #include "FileNames.h"
+#include "RecordTransform.h"
 
 #include "cli/CommandResult.h"
 #include "support/TempDir.h"
@@ -36,15 +37,16 @@ namespace {
 
 const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
 
-// The built program started with `args` as they are, standard input empty, standard output
-// captured, standard error captured or on `errFd`.
+// The built program started with `args` as they are, standard input from `input` (empty by
+// default), standard output captured, standard error captured or on `errFd`.
 class Process {
 public:
-    explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1)
+    explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1,
+                     const QByteArray& input = "/dev/null")
         : m_out(std::tmpfile()), m_err(std::tmpfile()) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, ::fileno(m_out), 1);
         posix_spawn_file_actions_adddup2(&actions, errFd >= 0 ? errFd : ::fileno(m_err), 2);
         const QByteArray where = EncodeFileName(folder);
@@ -441,6 +443,59 @@ TEST(CommandLine, HelpManualAndCompletionNameTheSameOptions) {
         QString::fromUtf8(TempDir::read(source + "/packaging/bash-completion/tessaline-convert"));
     static const QRegularExpression offered(QStringLiteral("compgen -W '(-[^']*)'"));
     EXPECT_EQ(OptionsIn(offered.match(completion).captured(1)), options);
+}
+
+// "-" converts standard input to standard output in the encoding that the stream's mark names,
+// exactly as a file of the same bytes converts, whatever -o says.
+TEST(CommandLine, StandardInputToStandardOutputInEveryEncoding) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::vector<QByteArray> options;
+        RecordFormat format;
+    } cases[] = {
+        {"8-bit", "a,b\r\n1,\xE9\n", {}, RecordFormat(QStringLiteral(","))},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a;b\n1;\xC3\xA9",
+         {"-d", "semicolon"},
+         RecordFormat(QStringLiteral(";"))},
+        {"UTF-16LE",
+         QByteArray("\xFF\xFE"
+                    "a\0,\0b\0\n\0"
+                    "1\0,\0"
+                    "2\0",
+                    16),
+         {},
+         RecordFormat(QStringLiteral(","))},
+        {"UTF-16BE",
+         QByteArray("\xFE\xFF\0a\0,\0b\0\n\0"
+                    "1\0,\0"
+                    "2",
+                    16),
+         {},
+         RecordFormat(QStringLiteral(","))},
+        {"UTF-32LE",
+         QByteArray("\xFF\xFE\0\0k\0\0\0\n\0\0\0v\0\0\0", 16),
+         {},
+         RecordFormat(QStringLiteral(","))},
+        {"JSON from 8-bit",
+         "a,b\n1,\xE9\n",
+         {"--format", "json"},
+         RecordFormat(QStringLiteral(","), OutputFormat::Json, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QByteArray input = Bytes(dir.write("stream.csv", c.bytes));
+        std::vector<QByteArray> args = c.options;
+        args.insert(args.end(), {"-q", "-o", Bytes(dir.path()), "-"});
+        const CommandResult run = Process(args, {}, -1, input).wait();
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(Escaped(run.out), Escaped(ConvertBytesToJson(c.bytes, c.format)));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"stream.csv"});
+    }
 }
 
 } // namespace

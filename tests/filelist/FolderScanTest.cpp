@@ -268,7 +268,7 @@ TEST_F(FolderScanTest, AFolderFailingAfterTheFirstOneIsDroppedWithoutReport) {
     EXPECT_EQ(reporter.steps(), std::vector<int>({158}));
 }
 
-TEST_F(FolderScanTest, WhatItPassesOverIsToldToWhoeverAsks) {
+TEST_F(FolderScanTest, WhatItTakesAndWhatItPassesOverIsToldToWhoeverAsks) {
     fs.failListing(dir.path("A/B"), FileSystemFailure::kPermissionDenied);
     dir.write("A/C/what?/w.csv", "x");
     link("A/C/missing", "A/C/gone.csv");
@@ -280,7 +280,11 @@ TEST_F(FolderScanTest, WhatItPassesOverIsToldToWhoeverAsks) {
     scan.reportLeftOut = [&](const QString& path, const QString& description) {
         told.emplace_back(relative({path}).value(0), description);
     };
-    EXPECT_EQ(relative(ListFilesInTree(dir.path("A"), u"*.csv", scan)), without);
+    QStringList taken;
+    scan.fileTaken = [&](const QString& path) { taken << path; };
+    const QStringList with = ListFilesInTree(dir.path("A"), u"*.csv", scan);
+    EXPECT_EQ(relative(with), without);
+    EXPECT_EQ(taken, with);
 
     const std::vector<std::pair<QString, QString>> expected = {
         {"A/B/", "Failure 70"},
