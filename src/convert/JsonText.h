@@ -8,6 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaline {
 
 // The content of JSON strings (RFC 8259), always UTF-8. Escaped are `"`, `\`, and the characters
@@ -42,6 +46,31 @@ inline std::size_t FindJsonEscape(std::string_view text, std::size_t from) noexc
             return i;
     }
     return text.size();
+}
+
+// True when no byte of `text` but CR and LF needs an escape: then every stretch of a field in it
+// (which never holds a line end) is written as it is. Tested once per buffer, sixteen bytes a step.
+inline bool OnlyLineEndsNeedEscapes(std::string_view text) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i lineEnd =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const __m128i control = _mm_andnot_si128(lineEnd, _mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
+        const __m128i special =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        if (_mm_movemask_epi8(_mm_or_si128(control, special)) != 0)
+            return false;
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte != '\r' && byte != '\n' && NeedsJsonEscape(byte))
+            return false;
+    }
+    return true;
 }
 
 // Writes the escape of `unit`, a character that needs one or any UTF-16 code unit (a lone

@@ -51,7 +51,19 @@ public:
         m_step = m_steps.member;
     }
 
-    void piece(View text) { writeText(m_out, text); }
+    void piece(View text) {
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (m_cleanChunk) {
+                m_out.write(text.data(), text.size());
+                return;
+            }
+        }
+        writeText(m_out, text);
+    }
+
+    // Told before each buffer of 8-bit units that the splitter cuts (and that is not read with
+    // quotes): when nothing in it but line ends needs an escape, its fields are copied as they are.
+    void beginChunk(std::string_view chunk) { m_cleanChunk = OnlyLineEndsNeedEscapes(chunk); }
 
     void nextField() {
         FinishJsonString(m_out, m_pending);
@@ -114,6 +126,7 @@ private:
     std::size_t m_field = 0;
     std::size_t m_objects = 0;
     char16_t m_pending = 0;
+    bool m_cleanChunk = false;
 };
 
 } // namespace tessaline

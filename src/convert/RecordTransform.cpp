@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -528,10 +529,14 @@ std::size_t readUnits(DecodingReader& reader, Unit* out, std::size_t capacity, i
 // a time.
 template <typename Unit, typename Split>
 void feedToEnd(DecodingReader& reader, Split& splitter, UnitBuffer<Unit>& buffer, std::size_t end, bool atEnd,
-               int& step, std::size_t chunk) {
+               int& step, std::size_t chunk,
+               const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {}) {
     std::size_t begin = 0;
     for (;;) {
-        begin += splitter.feed(std::basic_string_view<Unit>(buffer.data() + begin, end - begin), atEnd);
+        const std::basic_string_view<Unit> units(buffer.data() + begin, end - begin);
+        if (beforeChunk)
+            beforeChunk(units);
+        begin += splitter.feed(units, atEnd);
         if (atEnd)
             return;
         // Left over: at most the start of a delimiter, or a quote whose meaning comes next.
@@ -590,10 +595,11 @@ void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, Buff
 
 // Streams the whole text through `splitter`, whose writer takes the first record as the header.
 template <typename Unit, typename Split>
-void streamRecords(DecodingReader& reader, Split& splitter, int& step, std::size_t chunk) {
+void streamRecords(DecodingReader& reader, Split& splitter, int& step, std::size_t chunk,
+                   const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {}) {
     chunk = std::max<std::size_t>(chunk, 4);
     UnitBuffer<Unit> buffer(chunk);
-    feedToEnd(reader, splitter, buffer, 0, false, step, chunk);
+    feedToEnd(reader, splitter, buffer, 0, false, step, chunk, beforeChunk);
 }
 
 // Feeds the text to the splitter of `format` with `rows` behind a HeaderThenRows.
@@ -609,7 +615,11 @@ void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, bool
         streamRecords<Unit>(reader, splitter, step, chunk);
     } else {
         Splitter<Unit, HeaderThenRows<Unit, Rows>> splitter(delimiter, records, false);
-        streamRecords<Unit>(reader, splitter, step, chunk);
+        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view()); })
+            streamRecords<Unit>(reader, splitter, step, chunk,
+                                [&](std::string_view units) { rows.beginChunk(units); });
+        else
+            streamRecords<Unit>(reader, splitter, step, chunk);
     }
 }
 
