@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RawFile.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,13 +42,13 @@ public:
         if (m_inRows)
             m_rows.beginRow();
     }
-    void piece(View text) {
+    TESSALINE_INLINE void piece(View text) {
         if (m_inRows)
             m_rows.piece(text);
         else
             m_rows.headerPiece(text);
     }
-    void nextField() {
+    TESSALINE_INLINE void nextField() {
         if (m_inRows)
             m_rows.nextField();
         else

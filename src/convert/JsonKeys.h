@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RawFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,7 +45,7 @@ public:
 private:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-    std::string_view entry(std::uint32_t e) const noexcept {
+    TESSALINE_INLINE std::string_view entry(std::uint32_t e) const noexcept {
         const std::size_t begin = e == 0 ? 0 : m_ends[e - 1];
         return std::string_view(m_text).substr(begin, m_ends[e] - begin);
     }

@@ -51,7 +51,7 @@ public:
         m_step = m_steps.member;
     }
 
-    void piece(View text) {
+    TESSALINE_INLINE void piece(View text) {
         if constexpr (std::is_same_v<Unit, char>) {
             if (m_cleanChunk) {
                 m_out.write(text.data(), text.size());
@@ -65,7 +65,7 @@ public:
     // quotes): when nothing in it but line ends needs an escape, its fields are copied as they are.
     void beginChunk(std::string_view chunk) { m_cleanChunk = OnlyLineEndsNeedEscapes(chunk); }
 
-    void nextField() {
+    TESSALINE_INLINE void nextField() {
         FinishJsonString(m_out, m_pending);
         ++m_field;
         startMember();
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    void write(std::string_view bytes) { m_out.write(bytes.data(), bytes.size()); }
+    TESSALINE_INLINE void write(std::string_view bytes) { m_out.write(bytes.data(), bytes.size()); }
 
     template <typename Sink> void writeText(Sink& sink, View text) {
         if constexpr (std::is_same_v<Unit, char>)
@@ -97,7 +97,7 @@ private:
     }
 
     // A member's opening: `{"name":"` for the first, `","name":"` after it.
-    void startMember() {
+    TESSALINE_INLINE void startMember() {
         std::string_view opening;
         if (m_field < m_keys.size()) {
             opening = m_keys.member(m_field);

@@ -8,6 +8,14 @@
 #include <cstring>
 #include <memory>
 
+// Forces inlining on the hot path of the conversion, where the compiler's estimate of a large
+// caller would otherwise leave small calls out of line.
+#if defined(__GNUC__)
+#define TESSALINE_INLINE [[gnu::always_inline]] inline
+#else
+#define TESSALINE_INLINE inline
+#endif
+
 namespace tessaline {
 
 // File access with the platform's own failure descriptions. Every function here throws Failure
