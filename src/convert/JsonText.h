@@ -49,19 +49,28 @@ inline std::size_t FindJsonEscape(std::string_view text, std::size_t from) noexc
 }
 
 // True when no byte of `text` but CR and LF needs an escape: then every stretch of a field in it
-// (which never holds a line end) is written as it is. Tested once per buffer, sixteen bytes a step.
+// (which never holds a line end) is written as it is. Tested once per buffer, 64 bytes a step.
 inline bool OnlyLineEndsNeedEscapes(std::string_view text) noexcept {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i limit = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto escapes = [&](std::size_t at) {
+        const __m128i limit = _mm_set1_epi8(0x1F);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         const __m128i lineEnd =
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        const __m128i control = _mm_andnot_si128(lineEnd, _mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
+        const __m128i control = _mm_andnot_si128(lineEnd, _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
         const __m128i special =
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-        if (_mm_movemask_epi8(_mm_or_si128(control, special)) != 0)
+        return _mm_or_si128(control, special);
+    };
+    for (; i + 64 <= text.size(); i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(escapes(i), escapes(i + 16)),
+                                         _mm_or_si128(escapes(i + 32), escapes(i + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            return false;
+    }
+    for (; i + 16 <= text.size(); i += 16) {
+        if (_mm_movemask_epi8(escapes(i)) != 0)
             return false;
     }
 #endif

@@ -4,7 +4,12 @@
 
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -49,6 +54,43 @@ Utf8Lead utf8Lead(unsigned char lead) {
     if (lead == 0xF4)
         return {3, 0x80, 0x8F};
     return {};
+}
+
+// The length of the longest start of `p[0, n)` made of whole well-formed sequences.
+std::size_t wellFormedUtf8Prefix(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        const auto block = [p](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        };
+        for (; i + 64 <= n; i += 64) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(block(i), block(i + 16)),
+                                             _mm_or_si128(block(i + 32), block(i + 48)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+        }
+        for (; i + 16 <= n; i += 16) {
+            if (const int high = _mm_movemask_epi8(block(i)); high != 0) {
+                i += std::size_t(std::countr_zero(unsigned(high)));
+                break;
+            }
+        }
+#endif
+        while (i < n && p[i] < 0x80)
+            ++i;
+        if (i == n)
+            return n;
+        const Utf8Lead lead = utf8Lead(p[i]);
+        if (lead.follow == 0 || i + std::size_t(lead.follow) >= n || p[i + 1] < lead.low ||
+            p[i + 1] > lead.high)
+            return i;
+        for (int k = 2; k <= lead.follow; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        }
+        i += std::size_t(lead.follow) + 1;
+    }
 }
 
 // Writes the UTF-8 of a character of the basic plane; returns its length.
@@ -187,6 +229,18 @@ std::size_t DecodingReader::decodeBytes(char* out, std::size_t capacity) {
 }
 
 std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
+    if (m_begin == m_end && !m_atEnd && capacity >= m_chunk) {
+        // Mostly the text is well-formed: read straight into the caller's buffer and keep what
+        // needs decoding, from the first byte that is not part of a whole sequence, for below.
+        const std::size_t n = m_source.read(out, m_chunk);
+        m_atEnd = n == 0;
+        const std::size_t good = wellFormedUtf8Prefix(reinterpret_cast<const unsigned char*>(out), n);
+        std::memcpy(m_raw.data(), out + good, n - good);
+        m_begin = 0;
+        m_end = n - good;
+        if (good > 0 || m_atEnd)
+            return good;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(m_raw.data()) + m_begin;
     const auto* const end = reinterpret_cast<const unsigned char*>(m_raw.data()) + m_end;
     char* o = out;

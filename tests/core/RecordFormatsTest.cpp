@@ -50,7 +50,7 @@ QByteArray ReadAll(QByteArrayView bytes, std::size_t bufferSize, UnmarkedText un
     MemorySource source(bytes, bufferSize);
     DecodingReader reader(source, unmarked, bufferSize);
     QByteArray text;
-    char units[16];
+    char units[256];
     for (std::size_t n; (n = reader.read(units, sizeof units)) > 0;)
         text.append(units, qsizetype(n));
     return text;
@@ -70,7 +70,7 @@ class Utf8OrCodePage : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf8OrCodePage, GivesTheTextThatTheBytesHoldAtEveryBufferSize) {
     const DecodeCase& c = GetParam();
-    for (std::size_t size = 1; size <= 8; ++size) {
+    for (std::size_t size : {1, 2, 3, 4, 5, 6, 7, 8, 200}) {
         SCOPED_TRACE(size);
         EXPECT_EQ(Escaped(ReadAll(c.input, size, UnmarkedText::Utf8OrCodePage)), Escaped(c.utf8));
     }
@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"WellFormedUtf8", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z",
                    "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"},
         DecodeCase{"CodePageBytes", "\x80\xE9!\x81\x9D\xFF", "\xE2\x82\xAC\xC3\xA9!\xC2\x81\xC2\x9D\xC3\xBF"},
+        DecodeCase{"LongAsciiRunsBetween", QByteArray(70, 'a') + "\xE9" + QByteArray(20, 'b') + "\xC3\xA9",
+                   QByteArray(70, 'a') + "\xC3\xA9" + QByteArray(20, 'b') + "\xC3\xA9"},
         DecodeCase{"MixedInOneLine", "\xC3\xA9\xE9\xE2\x82\xAC\x80",
                    "\xC3\xA9\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC"},
         // Each byte of a broken sequence is a character of its own.
