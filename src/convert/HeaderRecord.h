@@ -38,7 +38,7 @@ public:
 
     explicit HeaderThenRows(Rows& rows) : m_rows(rows) {}
 
-    void beginRow() {
+    TESSALINE_INLINE void beginRow() {
         if (m_inRows)
             m_rows.beginRow();
     }
@@ -54,7 +54,7 @@ public:
         else
             m_rows.endHeaderField();
     }
-    void endRow() {
+    TESSALINE_INLINE void endRow() {
         if (m_inRows) {
             m_rows.endRow();
             return;

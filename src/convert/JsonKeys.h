@@ -1,12 +1,11 @@
 #pragma once
 
-#include "RawFile.h"
+#include "UnitBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessaline {
@@ -16,15 +15,22 @@ namespace tessaline {
 // differs exactly where the texts differ.
 //
 // A repeated name (the empty one too) becomes name_2, name_3 … in order of appearance, skipping
-// every name that the header holds or that was given before. The value in column N (1-based)
-// beyond the header is named "N", made unique the same way.
+// every name that the header holds. The value in column N (1-based) beyond the header is named
+// "N", made unique the same way.
 //
-// Each name is held once, already written as the opening of its member (`","name":"`), so that
-// a row copies it whole. Memory: the header's escaped text, the names made for repeats, and
-// about 20 bytes per field. The
-// names together may take up to 4 GiB; a longer header fails with std::length_error.
+// The header's names are held once, each followed by a byte that no escaped text holds, which
+// says whether the name is its field's own or a repeat. For an ordinary header the opening of
+// every member (`","name":"`) is then built once, and a row copies them whole. A header too long
+// for that is walked for each row instead, and the numbers of its repeats are counted again, so
+// that it costs about its own text and a table of its distinct names, however many fields repeat
+// a name. The names together may take up to 2 GiB; a longer header fails with std::length_error.
 class JsonKeys {
 public:
+    // Openings of at most this many bytes in all are built once; a longer header is walked.
+    static constexpr std::size_t kExpandedLimit = std::size_t{1} << 20;
+
+    explicit JsonKeys(std::size_t expandedLimit = kExpandedLimit) : m_expandedLimit(expandedLimit) {}
+
     // Adds a stretch of the header's current field.
     void append(std::string_view escaped);
     // Ends the current field (an empty one when nothing was appended).
@@ -32,10 +38,24 @@ public:
     // Makes the names unique; call once, after the last field.
     void finish();
 
-    std::size_t size() const noexcept { return m_names.size(); }
-    // `","name":"` for field `index` (< size()).
-    std::string_view member(std::size_t index) const noexcept { return entry(m_names[index]); }
-    // The same for the value in 0-based column `column`, at or beyond size(), into `out`.
+    std::size_t size() const noexcept { return m_fields; }
+
+    // True when the openings of all the header's members are built (after finish()).
+    bool expanded() const noexcept { return m_expanded; }
+    // `","name":"` for each field of the header, when expanded().
+    const std::vector<std::string_view>& openings() const noexcept { return m_openings; }
+
+    // Where a walk of the header's members stands.
+    struct Walk {
+        std::size_t name = 0;
+        std::size_t skip = 0;
+    };
+    // Starts a walk for a row.
+    void startWalk(Walk& walk);
+    // Sets `out` to the opening of the walk's next member; false after the last one.
+    bool nextMember(Walk& walk, std::string& out);
+
+    // The opening for the value in 0-based column `column`, at or beyond size(), into `out`.
     void extraMember(std::size_t column, std::string& out) const;
 
     // The opening and closing of every member, around its name.
@@ -43,35 +63,38 @@ public:
     static constexpr std::string_view kMemberEnd = "\":\"";
 
 private:
-    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    static constexpr std::size_t kNotFound = ~std::size_t{0};
 
-    TESSALINE_INLINE std::string_view entry(std::uint32_t e) const noexcept {
-        const std::size_t begin = e == 0 ? 0 : m_ends[e - 1];
-        return std::string_view(m_text).substr(begin, m_ends[e] - begin);
-    }
-    std::string_view name(std::uint32_t e) const noexcept {
-        const std::string_view opening = entry(e);
-        return opening.substr(kMemberStart.size(), opening.size() - kMemberStart.size() - kMemberEnd.size());
-    }
-    std::uint32_t addEntry(std::string_view text);
-    std::uint32_t find(std::string_view text) const;
-    void insert(std::uint32_t e);
-    void place(std::uint32_t e);
-    // The first of base_next, base_(next + 1) … that the header does not hold.
-    std::string firstFree(std::string_view base, std::uint32_t& next) const;
+    void reserve(std::size_t size);
+    std::string_view nameAt(std::size_t offset) const noexcept;
+    // The slot of `name` in the table of distinct names, or kNotFound.
+    std::size_t slotOf(std::string_view name) const noexcept;
+    void insert(std::uint32_t offset);
+    void place(std::uint32_t offset);
+    // The first of base_next, base_(next + 1) … that the header does not hold; `next` moves past it.
+    std::uint32_t firstFree(std::string_view base, std::uint32_t& next) const;
+    void expand();
 
-    // Entries: the header's fields as given, then the names made for repeats, each as its member's
-    // opening.
-    std::string m_text;
-    std::vector<std::uint32_t> m_ends;
-    bool m_inField = false;
-    // Open addressing: entry number + 1 of each distinct name of the header, 0 for a free slot.
+    const std::size_t m_expandedLimit;
+    // The names, each followed by its mark.
+    UnitBuffer<char> m_text{64};
+    std::size_t m_size = 0;
+    std::size_t m_nameStart = 0;
+    std::size_t m_fields = 0;
+    // The numbers of the repeats that skip a name of the header, in the order of the fields.
+    std::string m_skips;
+    // Open addressing: offset + 1 of each distinct name of the header, 0 for a free slot; beside
+    // it, the number that the next repeat of the name would take after the header.
     std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint32_t> m_next;
     std::size_t m_inserted = 0;
-    // For each field, the entry of its unique name.
-    std::vector<std::uint32_t> m_names;
-    // For each name repeated, the next suffix to try.
-    std::unordered_map<std::uint32_t, std::uint32_t> m_nextSuffix;
+    // For a walk: per slot, the row it was last counted in (high half) and its next number.
+    std::vector<std::uint64_t> m_rowNext;
+    std::uint32_t m_row = 0;
+
+    bool m_expanded = false;
+    std::string m_openingText;
+    std::vector<std::string_view> m_openings;
 };
 
 } // namespace tessaline

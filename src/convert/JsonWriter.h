@@ -40,14 +40,30 @@ public:
         m_keys.endField();
     }
 
-    void endHeader() { m_keys.finish(); }
+    void endHeader() {
+        m_keys.finish();
+        if (m_keys.expanded()) {
+            // Each row opens with one piece: what closes the row before it, `{`, and the first
+            // member's opening.
+            std::string first;
+            if (m_keys.size() > 0)
+                first = m_keys.openings()[0];
+            else
+                m_keys.extraMember(0, first);
+            first.replace(0, 2, "{");
+            m_firstRowOpen = std::string(rowPrefix(true)) + first;
+            m_rowOpen = std::string(rowPrefix(false)) + first;
+        }
+        m_members = m_keys.expanded() ? m_keys.openings().size() : 0;
+    }
 
-    void beginRow() {
+    TESSALINE_INLINE void beginRow() {
         m_step = m_steps.object;
-        if (!m_lines)
-            write(m_objects == 0 ? std::string_view("[\n") : std::string_view(",\n"));
         m_field = 0;
-        startMember();
+        if (m_members > 0) [[likely]]
+            write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
+        else
+            openRowSlowly();
         m_step = m_steps.member;
     }
 
@@ -66,15 +82,17 @@ public:
     void beginChunk(std::string_view chunk) { m_cleanChunk = OnlyLineEndsNeedEscapes(chunk); }
 
     TESSALINE_INLINE void nextField() {
-        FinishJsonString(m_out, m_pending);
-        ++m_field;
-        startMember();
+        finishString();
+        if (++m_field < m_members) [[likely]]
+            write(m_keys.openings()[m_field]);
+        else
+            laterMember();
     }
 
-    void endRow() {
+    // The row's `"}` is written by what follows it: the next row's opening or the end.
+    TESSALINE_INLINE void endRow() {
         m_step = m_steps.close;
-        FinishJsonString(m_out, m_pending);
-        write(m_lines ? std::string_view("\"}\n") : std::string_view("\"}"));
+        finishString();
         ++m_objects;
     }
 
@@ -82,7 +100,11 @@ public:
 
     void end() {
         m_step = m_steps.end;
-        if (!m_lines)
+        if (m_objects > 0)
+            write("\"}");
+        if (m_lines)
+            write(m_objects == 0 ? std::string_view() : std::string_view("\n"));
+        else
             write(m_objects == 0 ? std::string_view("[]\n") : std::string_view("\n]\n"));
     }
 
@@ -96,17 +118,36 @@ private:
             WriteJsonString(sink, text, m_pending);
     }
 
-    // A member's opening: `{"name":"` for the first, `","name":"` after it.
-    TESSALINE_INLINE void startMember() {
-        std::string_view opening;
-        if (m_field < m_keys.size()) {
-            opening = m_keys.member(m_field);
-        } else {
-            m_keys.extraMember(m_field, m_extraMember);
-            opening = m_extraMember;
+    TESSALINE_INLINE void finishString() {
+        if constexpr (!std::is_same_v<Unit, char>)
+            FinishJsonString(m_out, m_pending);
+    }
+
+    // What comes before a row's `{`: the close of the row before it, if any.
+    std::string_view rowPrefix(bool first) const {
+        if (first)
+            return m_lines ? std::string_view() : std::string_view("[\n");
+        return m_lines ? std::string_view("\"}\n") : std::string_view("\"},\n");
+    }
+
+    void openRowSlowly() {
+        if (m_keys.expanded()) {
+            write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
+            return;
         }
+        write(rowPrefix(m_objects == 0));
+        m_keys.startWalk(m_walk);
+        laterMember();
+    }
+
+    // The opening of a member that was not built ahead: a member of a header that is walked, or
+    // one beyond the header. The first of a row opens the object.
+    void laterMember() {
+        if (m_field >= m_keys.size() || !m_keys.nextMember(m_walk, m_opening))
+            m_keys.extraMember(m_field, m_opening);
+        std::string_view opening = m_opening;
         if (m_field == 0) {
-            m_out.write("{", 1);
+            write("{");
             opening.remove_prefix(2);
         }
         write(opening);
@@ -122,7 +163,12 @@ private:
     int& m_step;
     const Steps m_steps;
     JsonKeys m_keys;
-    std::string m_extraMember;
+    JsonKeys::Walk m_walk;
+    std::string m_firstRowOpen;
+    std::string m_rowOpen;
+    std::string m_opening;
+    // Members whose openings are built: the header's when expanded, else none.
+    std::size_t m_members = 0;
     std::size_t m_field = 0;
     std::size_t m_objects = 0;
     char16_t m_pending = 0;

@@ -292,16 +292,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatTable, testing::ValuesIn(kFormatCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
-    // More keys and output than one buffer holds, with every key repeated.
+    // More keys and output than one buffer holds, with every key repeated: too many openings to
+    // build ahead, so the header is walked for each row.
     QByteArray header;
     QByteArray row;
     QByteArray object = "{";
-    for (int i = 0; i < 30000; ++i) {
-        const QByteArray key = "k" + QByteArray::number(i % 15000);
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray key = "k" + QByteArray::number(i % 50000);
         header += (i ? "," : "") + key;
         row += (i ? "," : "") + QByteArray::number(i);
         object +=
-            (i ? ",\"" : "\"") + key + (i >= 15000 ? "_2" : "") + "\":\"" + QByteArray::number(i) + "\"";
+            (i ? ",\"" : "\"") + key + (i >= 50000 ? "_2" : "") + "\":\"" + QByteArray::number(i) + "\"";
     }
     object += "}\n";
     const QByteArray output =
