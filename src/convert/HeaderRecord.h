@@ -1,31 +1,57 @@
 #pragma once
 
 #include "RawFile.h"
+#include "UnitBuffer.h"
+#include "Varint.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessaline {
 
-// The fields of the header record, as the splitter gave them, held in one buffer of units.
+// The fields of the header record, as the splitter gave them, read back in order for each row.
+// Held as their units and their lengths, a byte for most, so that a header of any number of fields
+// costs about its own text.
 template <typename Unit> class HeaderFields {
 public:
     using View = std::basic_string_view<Unit>;
 
-    void append(View text) { m_text.append(text); }
-    void endField() { m_ends.push_back(m_text.size()); }
+    void append(View text) {
+        if (m_size + text.size() > m_text.capacity())
+            m_text.reserve(std::max(m_size + text.size(), 2 * m_text.capacity()));
+        std::copy(text.begin(), text.end(), m_text.data() + m_size);
+        m_size += text.size();
+        m_length += text.size();
+    }
+    void endField() {
+        PutVarint(m_lengths, m_length);
+        m_length = 0;
+        ++m_fields;
+    }
 
-    std::size_t size() const noexcept { return m_ends.size(); }
-    View field(std::size_t index) const noexcept {
-        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
-        return View(m_text).substr(begin, m_ends[index] - begin);
+    std::size_t size() const noexcept { return m_fields; }
+
+    // Where a reading of the fields stands; a new one starts at the first field.
+    struct Cursor {
+        std::size_t text = 0;
+        std::size_t length = 0;
+    };
+    // The next field; there must be one.
+    View next(Cursor& cursor) const {
+        const auto length = std::size_t(TakeVarint(m_lengths, cursor.length));
+        const View field(m_text.data() + cursor.text, length);
+        cursor.text += length;
+        return field;
     }
 
 private:
-    std::basic_string<Unit> m_text;
-    std::vector<std::size_t> m_ends;
+    UnitBuffer<Unit> m_text{16};
+    std::size_t m_size = 0;
+    std::size_t m_length = 0;
+    std::string m_lengths;
+    std::size_t m_fields = 0;
 };
 
 // Between a splitter and a writer of rows: the first record's fields go to the writer as the

@@ -1,5 +1,7 @@
 #include "JsonKeys.h"
 
+#include "Varint.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -24,22 +26,6 @@ void appendNumber(std::string& out, std::uint64_t number) {
     char digits[20];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
     out.append(digits, end);
-}
-
-void putVarint(std::string& out, std::uint32_t value) {
-    for (; value >= 0x80; value >>= 7)
-        out.push_back(char(0x80 | (value & 0x7F)));
-    out.push_back(char(value));
-}
-
-std::uint32_t takeVarint(std::string_view in, std::size_t& pos) {
-    std::uint32_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(in[pos++]);
-        value |= std::uint32_t(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            return value;
-    }
 }
 
 } // namespace
@@ -85,7 +71,7 @@ void JsonKeys::finish() {
             const std::uint32_t number = firstFree(name, next);
             if (number != natural) {
                 mark = kSkipping;
-                putVarint(m_skips, number);
+                PutVarint(m_skips, number);
             }
         }
         pos += name.size() + 1;
@@ -136,7 +122,7 @@ bool JsonKeys::nextMember(Walk& walk, std::string& out) {
     if (mark != kOwn) {
         std::uint64_t& counted = m_rowNext[slotOf(name)];
         const std::uint32_t next = counted >> 32 == m_row ? std::uint32_t(counted) : 2;
-        const std::uint32_t number = mark == kRepeat ? next : takeVarint(m_skips, walk.skip);
+        const std::uint32_t number = mark == kRepeat ? next : std::uint32_t(TakeVarint(m_skips, walk.skip));
         counted = std::uint64_t{m_row} << 32 | (number + 1);
         out.append(1, '_');
         appendNumber(out, number);

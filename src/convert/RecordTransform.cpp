@@ -358,6 +358,7 @@ public:
         this->m_step = kObjectOpen;
         put(this->m_out, View(this->m_pieces.openObject));
         m_field = 0;
+        m_key = {};
         startKeyedMember();
         this->m_step = kMember;
     }
@@ -372,7 +373,7 @@ private:
     void startKeyedMember() {
         if (m_field < m_keys.size()) {
             put(this->m_out, View(this->m_pieces.keyStart));
-            put(this->m_out, m_keys.field(m_field));
+            put(this->m_out, m_keys.next(m_key));
             put(this->m_out, View(this->m_pieces.keyEnd));
         } else {
             put(this->m_out, View(this->m_pieces.valueStart));
@@ -381,6 +382,7 @@ private:
 
     static inline const Delimiter<Unit> m_noDelimiter{};
     HeaderFields<Unit> m_keys;
+    typename HeaderFields<Unit>::Cursor m_key;
     std::size_t m_field = 0;
 };
 
