@@ -8,7 +8,8 @@
 # MB is 10^6 bytes throughout. Targets: tessaline-convert at least 0.95 times the reference's
 # speed (median of paired runs) and at least 10 times Miller's, with a peak RSS of at most 64 MB;
 # 64 MB also on a generated 3 GB file, and 64 MB plus twice the header on a 100 MB header of empty
-# keys (BIG=1 runs these two; they need about 12 GB of disk). Then converts 2,000 small files
+# keys, in the layout and with --format json --quoted (BIG=1 runs these; they need about 12 GB of
+# disk). Then converts 2,000 small files
 # with -j 1 and with -j 2, in pairs of runs, and prints the speed-up of the parallel run (target
 # at least 1.5x).
 set -euo pipefail
@@ -130,9 +131,12 @@ if [[ ${BIG:-0} == 1 ]]; then
         { head -c 100000000 /dev/zero | tr '\0' ','; printf '\n1,2,3\n'; } >"$header.part" && mv "$header.part" "$header"
     fi
     echo
-    for input in "$big" "$header"; do
-        read -r seconds kb < <(run_once /dev/null "$convert" -q -o "$out" "$input")
-        awk -v f="$(basename "$input")" -v s="$seconds" -v kb="$kb" -v h="$([[ $input == "$header" ]] && echo 100 || echo 0)" 'BEGIN {
+    for run in "$big" "$header" "json $big" "json $header"; do
+        input=${run#json }
+        format=()
+        [[ $run == json* ]] && format=(--format json --quoted)
+        read -r seconds kb < <(run_once /dev/null "$convert" -q "${format[@]}" -o "$out" "$input")
+        awk -v f="${format[*]:+${format[*]} }$(basename "$input")" -v s="$seconds" -v kb="$kb" -v h="$([[ $input == "$header" ]] && echo 100 || echo 0)" 'BEGIN {
             peak = kb * 1024 / 1e6; limit = 64 + 2 * h
             printf "%s: %.3f s, peak RSS %.1f MB; limit %d MB: %s\n", f, s, peak, limit, (peak <= limit ? "met" : "NOT MET")
             exit !(peak <= limit)

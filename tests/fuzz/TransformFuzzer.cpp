@@ -10,6 +10,8 @@
 // or as Latin-1 bytes. The delimiter follows; the remaining bytes are the file.
 
 #include "Failure.h"
+#include "JsonKeys.h"
+#include "JsonText.h"
 #include "RecordTransform.h"
 #include "TextReader.h"
 #include "TextWriter.h"
@@ -167,6 +169,55 @@ private:
     QStringList m_names;
 };
 
+// A text as escaped JSON string content, as the writer gives it to the key store.
+std::string EscapedJson(const QString& text) {
+    struct Sink {
+        std::string bytes;
+        void write(const char* data, std::size_t size) { bytes.append(data, size); }
+    } sink;
+    char16_t pending = 0;
+    WriteJsonString(
+        sink, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+        pending);
+    FinishJsonString(sink, pending);
+    return sink.bytes;
+}
+
+// The key store gives the model's names both ways: built ahead for every row, and walked again
+// for each row, as a header too long to build ahead is.
+void CheckKeyStore(const QStringList& keys, const ModelNames& names) {
+    const auto opening = [&](qsizetype column) {
+        return std::string(JsonKeys::kMemberStart) + EscapedJson(names.name(column)) +
+               std::string(JsonKeys::kMemberEnd);
+    };
+    for (const std::size_t limit : {JsonKeys::kExpandedLimit, std::size_t{0}}) {
+        JsonKeys store(limit);
+        for (const QString& key : keys) {
+            store.append(EscapedJson(key));
+            store.endField();
+        }
+        store.finish();
+        Check(store.size() == std::size_t(keys.size()), "one name per key");
+        if (store.expanded()) {
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                Check(store.openings()[std::size_t(k)] == opening(k), "built names are the model's");
+        }
+        for (int row = 0; row < 2; ++row) {
+            JsonKeys::Walk walk;
+            store.startWalk(walk);
+            std::string member;
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                Check(store.nextMember(walk, member) && member == opening(k), "walked names are the model's");
+            Check(!store.nextMember(walk, member), "a walk ends with the header");
+        }
+        for (qsizetype column = keys.size(); column < keys.size() + 3; ++column) {
+            std::string member;
+            store.extraMember(std::size_t(column), member);
+            Check(member == opening(column), "names beyond the header are the model's");
+        }
+    }
+}
+
 // The output of `file` in `format`, or nothing when it failed (an unclosed quote).
 std::optional<QByteArray> Convert(const QByteArray& file, const RecordFormat& format,
                                   std::size_t bufferSize) {
@@ -211,7 +262,9 @@ QByteArray CheckJson(const QByteArray& file, const QString& delimiter, bool quot
     Check(joined == *json, "the array is the lines joined");
 
     if (modelLines) {
-        const ModelNames names(ModelFields(modelLines->front(), delimiter, delimiterCanMatch));
+        const QStringList keys = ModelFields(modelLines->front(), delimiter, delimiterCanMatch);
+        const ModelNames names(keys);
+        CheckKeyStore(keys, names);
         qsizetype object = 0;
         for (qsizetype i = 1; i < modelLines->size(); ++i) {
             const QStringList fields = ModelFields((*modelLines)[i], delimiter, delimiterCanMatch);
