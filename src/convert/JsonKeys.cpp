@@ -18,6 +18,13 @@ constexpr char kSkipping = 2; // a repeat whose number skips a name of the heade
 
 constexpr std::size_t kMaxText = std::size_t{1} << 31;
 
+// True for a name that a repeat could be given: one that ends in "_" and a number from 2 on.
+bool endsInNumber(std::string_view name) noexcept {
+    const std::size_t digits = name.size() - 1 - name.find_last_not_of("0123456789");
+    return digits > 0 && digits < name.size() && name[name.size() - digits - 1] == '_' &&
+           name[name.size() - digits] != '0';
+}
+
 bool isMark(char c) noexcept {
     return static_cast<unsigned char>(c) < 0x20;
 }
@@ -47,20 +54,31 @@ void JsonKeys::endField() {
     reserve(m_size + 1);
     const std::string_view name(m_text.data() + m_nameStart, m_size - m_nameStart);
     m_text.data()[m_size++] = kOwn;
-    // The first of equal names keeps it; the later ones are numbered by finish().
-    if (slotOf(name) != kNotFound)
+    // The first of equal names keeps it; the later ones are counted here and numbered by finish().
+    if (const std::size_t slot = slotOf(name); slot != kNotFound) {
         m_text.data()[m_size - 1] = kRepeat;
-    else
+        ++m_next[slot];
+    } else {
         insert(std::uint32_t(m_nameStart));
+    }
+    m_numbered = m_numbered || endsInNumber(name);
     m_nameStart = m_size;
     ++m_fields;
 }
 
 void JsonKeys::finish() {
+    if (!m_numbered) {
+        // No name of the header ends in "_" and a number, so no repeat skips one: the repeats of
+        // a name take 2, 3 … as they come.
+        for (std::uint32_t& next : m_next)
+            next = next == 0 ? 0 : next + 2;
+        expand();
+        return;
+    }
     // The repeats are numbered only now that every name of the header is known. A name made for a
     // repeat needs no place in the table: it ends in "_" and a number, so it can equal only another
     // name made from the same repeated name, and those take the numbers one after another.
-    m_next.assign(m_slots.size(), 0);
+    std::fill(m_next.begin(), m_next.end(), 0);
     for (std::size_t pos = 0; pos < m_size;) {
         const std::string_view name = nameAt(pos);
         char& mark = m_text.data()[pos + name.size()];
@@ -184,23 +202,26 @@ std::size_t JsonKeys::slotOf(std::string_view name) const noexcept {
 void JsonKeys::insert(std::uint32_t offset) {
     // At most three quarters full: probes stay short, and the table small.
     if (4 * (m_inserted + 1) > 3 * m_slots.size()) {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(16, 2 * m_slots.size()), 0);
-        old.swap(m_slots);
-        for (std::uint32_t slot : old) {
-            if (slot != 0)
-                place(slot - 1);
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(16, 2 * m_slots.size()), 0);
+        std::vector<std::uint32_t> next(slots.size(), 0);
+        slots.swap(m_slots);
+        next.swap(m_next);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] != 0)
+                place(slots[i] - 1, next[i]);
         }
     }
-    place(offset);
+    place(offset, 0);
     ++m_inserted;
 }
 
-void JsonKeys::place(std::uint32_t offset) {
+void JsonKeys::place(std::uint32_t offset, std::uint32_t next) {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = std::hash<std::string_view>{}(nameAt(offset)) & mask;
     while (m_slots[i] != 0)
         i = (i + 1) & mask;
     m_slots[i] = offset + 1;
+    m_next[i] = next;
 }
 
 } // namespace tessaline

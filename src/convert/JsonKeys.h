@@ -70,7 +70,7 @@ private:
     // The slot of `name` in the table of distinct names, or kNotFound.
     std::size_t slotOf(std::string_view name) const noexcept;
     void insert(std::uint32_t offset);
-    void place(std::uint32_t offset);
+    void place(std::uint32_t offset, std::uint32_t next);
     // The first of base_next, base_(next + 1) … that the header does not hold; `next` moves past it.
     std::uint32_t firstFree(std::string_view base, std::uint32_t& next) const;
     void expand();
@@ -84,9 +84,12 @@ private:
     // The numbers of the repeats that skip a name of the header, in the order of the fields.
     std::string m_skips;
     // Open addressing: offset + 1 of each distinct name of the header, 0 for a free slot; beside
-    // it, the number that the next repeat of the name would take after the header.
+    // it, how many repeats of the name the header holds, and after finish() the number that the
+    // next repeat would take after the header (0 for a name not repeated).
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_next;
+    // Whether some name of the header has the form of a repeat's name.
+    bool m_numbered = false;
     std::size_t m_inserted = 0;
     // For a walk: per slot, the row it was last counted in (high half) and its next number.
     std::vector<std::uint64_t> m_rowNext;

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"5", "5", "5_3", "x"},
                              {"5", "5_2", "5_3", "x"},
                              {{4, "5_4"}, {5, "6"}}},
+                    KeysCase{"ExtrasGoOnAfterPlainRepeats", {"3", "3"}, {"3", "3_2"}, {{2, "3_3"}, {3, "4"}}},
                     KeysCase{"ExtrasSkipHeldNames", {"3", "3_2"}, {"3", "3_2"}, {{2, "3_3"}, {3, "4"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
