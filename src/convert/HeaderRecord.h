@@ -19,8 +19,7 @@ public:
     using View = std::basic_string_view<Unit>;
 
     void append(View text) {
-        if (m_size + text.size() > m_text.capacity())
-            m_text.reserve(std::max(m_size + text.size(), 2 * m_text.capacity()));
+        m_text.grow(m_size + text.size());
         std::copy(text.begin(), text.end(), m_text.data() + m_size);
         m_size += text.size();
         m_length += text.size();

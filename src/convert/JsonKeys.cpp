@@ -40,8 +40,7 @@ void appendNumber(std::string& out, std::uint64_t number) {
 void JsonKeys::reserve(std::size_t size) {
     if (size > kMaxText)
         throw std::length_error("the header's names are too long");
-    if (size > m_text.capacity())
-        m_text.reserve(std::max(size, 2 * m_text.capacity()));
+    m_text.grow(size);
 }
 
 void JsonKeys::append(std::string_view escaped) {

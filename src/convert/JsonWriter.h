@@ -60,10 +60,10 @@ public:
     TESSALINE_INLINE void beginRow() {
         m_step = m_steps.object;
         m_field = 0;
-        if (m_members > 0) [[likely]]
+        if (m_keys.expanded()) [[likely]]
             write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
         else
-            openRowSlowly();
+            openWalkedRow();
         m_step = m_steps.member;
     }
 
@@ -130,11 +130,7 @@ private:
         return m_lines ? std::string_view("\"}\n") : std::string_view("\"},\n");
     }
 
-    void openRowSlowly() {
-        if (m_keys.expanded()) {
-            write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
-            return;
-        }
+    void openWalkedRow() {
         write(rowPrefix(m_objects == 0));
         m_keys.startWalk(m_walk);
         laterMember();

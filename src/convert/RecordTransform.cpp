@@ -542,8 +542,7 @@ void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, Buff
         lineEnd = FindUnit(View(header.data(), end), lineEnd, Unit('\n'), Unit('\r'));
         if (lineEnd < end || atEnd)
             break;
-        if (header.capacity() - end < chunk)
-            header.reserve(std::max(header.capacity() * 2, end + chunk));
+        header.grow(end + chunk);
         const std::size_t n = readUnits(reader, header.data() + end, header.capacity() - end, step);
         atEnd = n == 0;
         end += n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -29,6 +30,13 @@ public:
             throw std::bad_alloc();
         m_data = static_cast<Unit*>(grown);
         m_capacity = capacity;
+    }
+
+    // Makes room for at least `size` units, at least doubling the room when it grows, so that a
+    // buffer filled a little at a time is moved only a few times.
+    void grow(std::size_t size) {
+        if (size > m_capacity)
+            reserve(std::max(size, 2 * m_capacity));
     }
 
 private:
