@@ -74,7 +74,7 @@ public:
     [[noreturn]] void endNow() override {
         // Every setting was stored when it changed; nothing is left to save. A result being written
         // is abandoned: its destination keeps what it held.
-        RemovePendingResultFiles();
+        const auto hold = RemovePendingResultFiles();
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);
     }

@@ -2,10 +2,14 @@
 
 #include "Form1.h"
 #include "ProductionSeams.h"
+#include "StopSignals.h"
 
 #include <QApplication>
 
 int main(int, char* argv[]) {
+    // Like closing the window: the results being written are removed, every destination stays as
+    // it was.
+    tessaline::EndOnStopSignals();
     // Command-line arguments are ignored, Qt's own among them.
     int argc = 1;
     QApplication app(argc, argv);

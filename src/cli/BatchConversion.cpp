@@ -7,7 +7,6 @@
 #include <QHash>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace tessaline {
 namespace {
@@ -37,10 +36,10 @@ void convertInput(ReportingProcedure& proc, EncodingFlags& flags, const BatchInp
 
 } // namespace
 
-// The file that an input's destination names, for comparing destinations: the path with its
-// folder resolved to a canonical path when that folder exists (so "out/x.json", "./out//x.json"
-// and a link to "out" agree), the path cleaned otherwise; empty for an input without a file as
-// destination. Folders are resolved once each.
+// Where an input's destination lands, for comparing destinations: PlaceOf() when its folder
+// exists, so that every path to one place agrees ("out/x.json", "./out//x.json", a link to "out",
+// a bind mount of it); the cleaned path otherwise; empty for an input without a file as
+// destination. Each folder is looked up once.
 class BatchConversion::Identities {
 public:
     explicit Identities(const OutputChoice& choice) : m_choice(choice) {}
@@ -62,32 +61,22 @@ public:
             m_lastFolder = folder.toString();
             auto it = m_folders.constFind(m_lastFolder);
             if (it == m_folders.cend())
-                it = m_folders.insert(m_lastFolder, resolve(m_lastFolder));
-            m_lastResolved = *it;
+                it = m_folders.insert(m_lastFolder, PlaceOfFolder(m_lastFolder));
+            m_lastPlace = *it;
         }
-        if (m_lastResolved.isEmpty())
+        if (m_lastPlace.isEmpty())
             return QDir::cleanPath(destination);
-        // A canonical folder and a bare name need no cleaning.
-        QString identity = m_lastResolved;
-        if (!identity.endsWith(u'/'))
-            identity += u'/';
-        return identity += QStringView(destination).mid(slash + 1);
+        return m_lastPlace + u'/' + destination.mid(slash + 1);
     }
 
     // The group of the latest input with `identity`.
     QHash<QString, std::size_t> latestGroup;
 
 private:
-    static QString resolve(const QString& folder) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(
-            ::realpath(EncodeFileName(folder).constData(), nullptr), &std::free);
-        return resolved ? DecodeFileName(resolved.get()) : QString();
-    }
-
     const OutputChoice& m_choice;
     QHash<QString, QString> m_folders;
     QString m_lastFolder;
-    QString m_lastResolved;
+    QString m_lastPlace;
 };
 
 BatchConversion::BatchConversion(const BatchSettings& settings, BatchListener& listener)
@@ -111,10 +100,7 @@ void BatchConversion::add(BatchInput input) {
     if (!input.standardStreams)
         m_ledger.addInputs({input.path});
     const QString identity = m_identities->of(input);
-    const bool stopRequested = m_listener.stopRequested();
     std::unique_lock lock(m_mutex);
-    if (stopRequested)
-        stopLocked();
     const qsizetype index = qsizetype(m_slots.size());
     m_slots.push_back({std::move(input)});
 
@@ -134,13 +120,13 @@ void BatchConversion::add(BatchInput input) {
         m_jobs.emplace_back([this] { work(); });
 }
 
-bool BatchConversion::finish() {
+void BatchConversion::finish() {
     std::unique_lock lock(m_mutex);
     m_closed = true;
     m_workAdded.notify_all();
     const qsizetype count = qsizetype(m_slots.size());
     qsizetype next = 0;
-    while (next < count && !m_stopping) {
+    while (next < count) {
         Slot& slot = m_slots[std::size_t(next)];
         if (slot.state == State::Done) {
             const BatchInput input = slot.input;
@@ -153,27 +139,14 @@ bool BatchConversion::finish() {
         }
         const BatchInput current = slot.input;
         lock.unlock();
-        const bool stopRequested = m_listener.stopRequested();
-        if (!stopRequested)
-            m_listener.waiting(current, next, count);
+        m_listener.waiting(current, next, count);
         lock.lock();
-        if (stopRequested)
-            stopLocked();
-        else
-            m_allDone.wait_for(lock, kWaitingInterval, [&] { return slot.state == State::Done; });
+        m_allDone.wait_for(lock, kWaitingInterval, [&] { return slot.state == State::Done; });
     }
     lock.unlock();
     for (std::thread& job : m_jobs)
         job.join();
     m_jobs.clear();
-
-    // When stopped, the inputs under way have ended by now: those done are reported, in order.
-    for (; next < count; ++next) {
-        const Slot& slot = m_slots[std::size_t(next)];
-        if (slot.state == State::Done)
-            m_listener.finished(slot.input, slot.failures);
-    }
-    return !m_stopping;
 }
 
 void BatchConversion::stopLocked() {

@@ -37,9 +37,6 @@ public:
     // Called while the batch waits for `current`, the first input not done (`index` of `count`),
     // at least ten times a second.
     virtual void waiting(const BatchInput& current, qsizetype index, qsizetype count) = 0;
-    // Asked as often, and whenever an input is added; true stops the batch: no further input
-    // starts, and those under way are finished.
-    virtual bool stopRequested() = 0;
 };
 
 // Converts inputs on up to settings.jobs threads while they are still being added, each thread
@@ -61,9 +58,8 @@ public:
     void add(BatchInput input);
 
     // There are no further inputs: waits until every input is done, passing each to the
-    // listener's finished() in input order. Returns false when stopped early; inputs that never
-    // started are not passed to finished() then.
-    bool finish();
+    // listener's finished() in input order.
+    void finish();
 
 private:
     enum class State { Waiting, Running, Done };

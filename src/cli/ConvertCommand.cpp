@@ -5,9 +5,10 @@
 #include "FileNames.h"
 #include "FolderScan.h"
 #include "ProgressLine.h"
-#include "StopSignals.h"
 
 #include <QCommandLineParser>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,9 @@ namespace tessaline {
 namespace {
 
 constexpr int kMaxJobs = 1024;
+
+// Where the progress line is shown, if it is: a stop signal's notice replaces it.
+std::atomic<std::FILE*> g_progressTerminal = nullptr;
 
 const char kHelp[] = R"(Usage: tessaline-convert [OPTION]... PATH...
 Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.
@@ -146,9 +150,14 @@ void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter,
 class CommandListener final : public BatchListener {
 public:
     CommandListener(std::FILE* err, bool progress) : m_err(err) {
-        if (progress)
+        if (progress) {
             m_progress.emplace(err);
+            g_progressTerminal = err;
+        }
     }
+    ~CommandListener() override { g_progressTerminal = nullptr; }
+    CommandListener(const CommandListener&) = delete;
+    CommandListener& operator=(const CommandListener&) = delete;
 
     void finished(const BatchInput& input, const QStringList& failures) override {
         if (m_progress)
@@ -159,14 +168,17 @@ public:
         if (m_progress)
             m_progress->clear();
         const QString name = input.standardStreams ? input.path : QuotedName(input.path);
-        for (const QString& description : failures)
+        for (const QString& description : failures) {
+            // A reader of standard output that went away (`| head`) knows; the status tells the rest.
+            if (input.standardStreams && description == platformDescription(EPIPE))
+                continue;
             print(m_err, failureLine(name, description));
+        }
     }
     void waiting(const BatchInput& current, qsizetype index, qsizetype count) override {
         if (m_progress)
             m_progress->show(current, index, count);
     }
-    bool stopRequested() override { return StopSignal() != 0; }
 
     void end() {
         if (m_progress)
@@ -185,6 +197,13 @@ int defaultJobs() {
 }
 
 } // namespace
+
+void SayStopping() {
+    if (std::FILE* terminal = g_progressTerminal.load()) {
+        std::fputs("\r\x1b[Ktessaline-convert: stopping\n", terminal);
+        std::fflush(terminal);
+    }
+}
 
 int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     LocalFileSystem fs;
@@ -278,10 +297,8 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     CommandListener listener(err, !parser.isSet(quietOption) && ::isatty(::fileno(err)));
     BatchConversion batch(settings, listener);
     addInputs(paths, fs, scanReporter, batch);
-    const bool completed = batch.finish();
+    batch.finish();
     listener.end();
-    if (!completed)
-        return kExitBySignal + StopSignal();
     return scanReporter.failures() == 0 && listener.failedFiles() == 0 ? kExitOk : kExitSomeFailed;
 }
 

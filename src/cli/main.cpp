@@ -6,18 +6,13 @@
 #include "StopSignals.h"
 
 int main(int argc, char* argv[]) {
+    // A stop signal abandons the files under way, each destination as it was.
+    tessaline::EndOnStopSignals(tessaline::SayStopping);
+
     // The arguments' own bytes: Qt's decoding would lose those that are not UTF-8, and a leading
     // U+FEFF.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << tessaline::DecodeFileName(argv[i]);
-
-    tessaline::InstallStopHandlers();
-    const int status = tessaline::RunConvertCommand(arguments);
-    if (const int signal = tessaline::StopSignal(); signal != 0) {
-        // Every file under way has ended here, each result whole or dropped: the signal may end
-        // the process now, so that its parent sees how it ended.
-        return tessaline::EndBySignal(signal);
-    }
-    return status;
+    return tessaline::RunConvertCommand(arguments);
 }

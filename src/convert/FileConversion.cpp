@@ -48,8 +48,14 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     QString destination;
     if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
         return;
-    if (!proc.step(168, [&] { ledger.checkDestination(destination, input); }))
+    bool claimed = false;
+    if (!proc.step(168, [&] { claimed = ledger.claim(destination, input); }))
         return;
+    // Nothing written: a later input may have the destination.
+    const auto releaseUnwritten = [&] {
+        if (claimed)
+            ledger.release(destination);
+    };
 
     // A failed open leaves nothing to read, so nothing is written for this input.
     std::optional<InputFile> file;
@@ -61,14 +67,15 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
-        return;
-    proc.step(172, [&] {
+        return releaseUnwritten();
+    const bool written = proc.step(172, [&] {
         proc.at(174);
         ResultFile result(destination, calls);
         ConvertTextToJson(*reader, format, result, proc.currentStepRef());
         result.commit();
-        ledger.recordResult(destination, input);
     });
+    if (!written)
+        releaseUnwritten();
 }
 
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,

@@ -3,24 +3,31 @@
 #include "Failure.h"
 #include "FileNames.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
 namespace tessaline {
 
-std::optional<RunLedger::FileId> RunLedger::idOf(const QString& path) {
-    if (path.isEmpty())
-        return std::nullopt;
-#ifdef _WIN32
-    struct _stat64 st {};
-    if (::_wstat64(reinterpret_cast<const wchar_t*>(path.utf16()), &st) != 0)
-        return std::nullopt;
-#else
+QString PlaceOfFolder(const QString& folder) {
     struct stat st {};
-    if (::stat(EncodeFileName(path).constData(), &st) != 0)
+    if (::stat(EncodeFileName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return QStringLiteral("%1:%2")
+        .arg(static_cast<unsigned long long>(st.st_dev))
+        .arg(static_cast<unsigned long long>(st.st_ino));
+}
+
+QString PlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = PlaceOfFolder(info.path());
+    return folder.isEmpty() ? folder : folder + u'/' + info.fileName();
+}
+
+std::optional<RunLedger::FileId> RunLedger::idOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
         return std::nullopt;
-#endif
     return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
@@ -28,37 +35,38 @@ void RunLedger::addInputs(const QStringList& inputs) {
     for (const QString& input : inputs) {
         if (const auto id = idOf(input)) {
             const std::lock_guard lock(m_mutex);
-            m_inputs.insert(*id);
-            m_inputNames.try_emplace(*id, input);
+            m_inputs.try_emplace(*id, input);
         }
     }
 }
 
-void RunLedger::checkDestination(const QString& destination, const QString& input) const {
+bool RunLedger::claim(const QString& destination, const QString& input) {
     const auto target = idOf(destination);
-    if (!target)
-        return;
-    const std::lock_guard lock(m_mutex);
-    if (m_inputs.count(*target) != 0)
-        throw Failure(QStringLiteral("Is an input of this run (%1); it is not overwritten")
-                          .arg(m_inputNames.at(*target)));
-    const auto result = m_results.find(*target);
-    if (result == m_results.end())
-        return;
-    const auto& [earlierInput, earlierId] = result->second;
+    const QString place = PlaceOf(destination);
     const auto inputId = idOf(input);
-    const bool sameInput = earlierId && inputId ? *earlierId == *inputId : earlierInput == input;
+    const std::lock_guard lock(m_mutex);
+    if (target) {
+        if (const auto found = m_inputs.find(*target); found != m_inputs.end())
+            throw Failure(QStringLiteral("Is an input of this run (%1); it is not overwritten")
+                              .arg(QuotedName(found->second)));
+    }
+    if (place.isEmpty())
+        return false; // a folder that is not there: writing fails on its own
+    const auto [claim, fresh] = m_claims.try_emplace(place, Claim{input, inputId});
+    if (fresh)
+        return true;
+    const Claim& earlier = claim->second;
+    const bool sameInput = earlier.inputId && inputId ? *earlier.inputId == *inputId : earlier.input == input;
     if (!sameInput)
-        throw Failure(QStringLiteral("File exists: written in this run from %1").arg(earlierInput));
+        throw Failure(
+            QStringLiteral("File exists: written in this run from %1").arg(QuotedName(earlier.input)));
+    return false;
 }
 
-void RunLedger::recordResult(const QString& destination, const QString& input) {
-    const auto target = idOf(destination);
-    if (!target)
-        return;
-    const auto inputId = idOf(input);
+void RunLedger::release(const QString& destination) {
+    const QString place = PlaceOf(destination);
     const std::lock_guard lock(m_mutex);
-    m_results[*target] = {input, inputId};
+    m_claims.erase(place);
 }
 
 } // namespace tessaline

@@ -11,11 +11,19 @@
 
 namespace tessaline {
 
-// What one conversion run has to protect: its inputs, and the results it has written. Safe to
-// use from several threads at once.
+// Where a file named `path` lands, as text: its folder's device and inode (links followed) and
+// its name, so that every path to one place gives the same text, through links, bind mounts or
+// any other second path. Empty when the folder cannot be looked up.
+QString PlaceOf(const QString& path);
+// The same for a folder itself: its device and inode, links followed.
+QString PlaceOfFolder(const QString& folder);
+
+// What one conversion run has to protect: its inputs, and the results it writes. Safe to use
+// from several threads at once.
 //
-// Files are told apart by what they are (device and inode, symbolic links followed), not by how
-// they are named, so a hard link or a symbolic link to an input is that input.
+// Inputs are told apart by what they are (device and inode, symbolic links followed), so a hard
+// link or a symbolic link to an input is that input. Results are told apart by where they land
+// (PlaceOf), not by the file they happen to be.
 class RunLedger {
 public:
     RunLedger() = default;
@@ -24,23 +32,27 @@ public:
     // Remembers the inputs of the run that exist now.
     void addInputs(const QStringList& inputs);
 
-    // Throws Failure, writing nothing, when `destination` is an input of the run, or a result that
-    // this run has written from an input other than `input`. A destination from an earlier run is
-    // fine: it is replaced.
-    void checkDestination(const QString& destination, const QString& input) const;
+    // Claims `destination` for the result of `input` before it is written. Throws Failure when
+    // `destination` is an input of the run, or claimed in this run for another input. A
+    // destination from an earlier run is fine: it is replaced. Returns true when the claim is new,
+    // false when `input` held it already.
+    bool claim(const QString& destination, const QString& input);
 
-    // Records that `destination` now holds the result of `input`.
-    void recordResult(const QString& destination, const QString& input);
+    // Gives a new claim up again, when its result was not written.
+    void release(const QString& destination);
 
 private:
     using FileId = std::pair<unsigned long long, unsigned long long>;
     static std::optional<FileId> idOf(const QString& path);
 
-    mutable std::mutex m_mutex;
-    std::set<FileId> m_inputs;
-    std::map<FileId, QString> m_inputNames;
-    // Result file → the input it came from, and that input's identity when it had one.
-    std::map<FileId, std::pair<QString, std::optional<FileId>>> m_results;
+    struct Claim {
+        QString input;
+        std::optional<FileId> inputId;
+    };
+
+    std::mutex m_mutex;
+    std::map<FileId, QString> m_inputs; // an input's identity → its first name
+    std::map<QString, Claim> m_claims;  // PlaceOf(destination) → who writes it
 };
 
 } // namespace tessaline

@@ -6,69 +6,48 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <array>
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#define TESSALINE_WRITE ::_write
-#define TESSALINE_CLOSE ::_close
-#define TESSALINE_UNLINK ::_unlink
-#define TESSALINE_LSTAT ::_stat64
-using StatBuffer = struct _stat64;
-#else
-#include <QFile>
 #include <unistd.h>
-#define TESSALINE_WRITE ::write
-#define TESSALINE_CLOSE ::close
-#define TESSALINE_UNLINK ::unlink
-#define TESSALINE_LSTAT ::lstat
-using StatBuffer = struct stat;
-#endif
 
 namespace tessaline {
 namespace {
 
-QByteArray encodedName(const QString& path) {
-#ifdef _WIN32
-    return path.toUtf8();
-#else
-    return EncodeFileName(path);
-#endif
+// The temporary files being written. Creating, renaming and removing one happen under the mutex,
+// so that whoever holds it sees every temporary file that exists.
+std::mutex& pendingMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
-// The temporary files being written, for RemovePendingResultFiles(). A slot holds a path that
-// stays allocated while it is registered; a signal handler may read it at any moment.
-constexpr int kPendingSlots = 256;
-std::array<std::atomic<char*>, kPendingSlots> g_pending{};
-
-int registerPending(const QByteArray& path) {
-    auto* copy = new char[std::size_t(path.size()) + 1];
-    std::memcpy(copy, path.constData(), std::size_t(path.size()) + 1);
-    for (int i = 0; i < kPendingSlots; ++i) {
-        char* expected = nullptr;
-        if (g_pending[std::size_t(i)].compare_exchange_strong(expected, copy))
-            return i;
-    }
-    delete[] copy; // more results at once than slots: this one is simply not tracked
-    return -1;
+std::set<QByteArray>& pendingFiles() {
+    static std::set<QByteArray> files;
+    return files;
 }
 
-void unregisterPending(int slot) {
-    if (slot >= 0)
-        delete[] g_pending[std::size_t(slot)].exchange(nullptr);
+// A short name whatever the destination's length, so that a destination name near the file
+// system's limit can still be written.
+QByteArray temporaryName(const QByteArray& folder) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = folder + "/.tessaline-";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name += ".part";
 }
 
 } // namespace
 
+int ResultFileCalls::open(const QByteArray& path, int flags, mode_t mode) {
+    return ::open(path.constData(), flags, mode);
+}
+
 long ResultFileCalls::write(int fd, const char* data, std::size_t size) {
-    return long(TESSALINE_WRITE(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30))));
+    return long(::write(fd, data, std::min<std::size_t>(size, 1u << 30)));
 }
 
 int ResultFileCalls::rename(const QByteArray& from, const QByteArray& to) {
@@ -84,55 +63,41 @@ ResultFile::ResultFile(const QString& destination, ResultFileCalls& calls)
     : m_calls(calls), m_destination(destination) {
     if (destination.isEmpty())
         ThrowSystemFailure(ENOENT);
-    const QByteArray target = encodedName(destination);
-    StatBuffer st{};
-    const bool exists = TESSALINE_LSTAT(target.constData(), &st) == 0;
+    const QByteArray target = EncodeFileName(destination);
+    struct stat st {};
     bool keepMode = false;
-    if (exists) {
-#ifdef S_ISDIR
+    if (::lstat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             ThrowSystemFailure(EISDIR);
         if (S_ISREG(st.st_mode)) {
+            // The owner's write bit is the file's read-only attribute; root is refused as well.
+            if ((st.st_mode & S_IWUSR) == 0)
+                ThrowSystemFailure(EACCES);
             if (::access(target.constData(), W_OK) != 0)
                 ThrowSystemFailure(errno);
             keepMode = true;
         }
-#endif
     }
 
-    // A hidden name in the same folder, so that the rename stays within one file system.
-    const QFileInfo info(destination);
-    const QString prefix =
-        info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.');
-    int err = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            prefix + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFull, 36) +
-            QStringLiteral(".part");
-        m_fd = OpenPath(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    // In the same folder, so that the rename stays within one file system.
+    const QString folder = QFileInfo(destination).path();
+    const QByteArray encodedFolder = EncodeFileName(folder);
+    const std::lock_guard lock(pendingMutex());
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        const QByteArray name = temporaryName(encodedFolder);
+        m_fd = m_calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
-            m_temporary = encodedName(name);
+            m_temporary = name;
             break;
         }
-        err = errno;
-        if (err != EEXIST)
-            break;
+        const int err = errno;
+        if (err != EEXIST || attempt == 100)
+            throw Failure(QStringLiteral("cannot create a temporary file in %1: %2")
+                              .arg(QuotedName(folder), QString::fromLocal8Bit(std::strerror(err))));
     }
-    if (m_fd < 0) {
-        // A folder that takes no new files may still let an existing result be rewritten.
-        if ((err == EACCES || err == EPERM) && keepMode) {
-            m_fd = OpenPath(destination, O_WRONLY | O_TRUNC, 0);
-            if (m_fd >= 0)
-                return;
-            err = errno;
-        }
-        ThrowSystemFailure(err);
-    }
-    m_slot = registerPending(m_temporary);
-#ifndef _WIN32
+    pendingFiles().insert(m_temporary);
     if (keepMode)
         ::fchmod(m_fd, st.st_mode & 07777);
-#endif
 }
 
 ResultFile::~ResultFile() {
@@ -160,10 +125,12 @@ void ResultFile::discard() noexcept {
     if (m_pending.valid())
         m_pending.wait(); // the thread still writes to the descriptor
     if (m_fd >= 0)
-        TESSALINE_CLOSE(std::exchange(m_fd, -1));
-    if (!m_temporary.isEmpty())
-        TESSALINE_UNLINK(m_temporary.constData());
-    unregisterPending(std::exchange(m_slot, -1));
+        ::close(std::exchange(m_fd, -1));
+    if (m_temporary.isEmpty())
+        return;
+    const std::lock_guard lock(pendingMutex());
+    if (pendingFiles().erase(m_temporary) != 0)
+        ::unlink(m_temporary.constData());
 }
 
 void ResultFile::sendBytes(const char* data, std::size_t size) {
@@ -182,19 +149,23 @@ void ResultFile::sendBytes(const char* data, std::size_t size) {
 void ResultFile::commit() {
     flush();
     finishPending();
-    if (TESSALINE_CLOSE(std::exchange(m_fd, -1)) != 0)
+    if (::close(std::exchange(m_fd, -1)) != 0)
         ThrowSystemFailure(errno);
-    if (!m_temporary.isEmpty() && m_calls.rename(m_temporary, encodedName(m_destination)) != 0)
+    const std::lock_guard lock(pendingMutex());
+    if (pendingFiles().count(m_temporary) == 0)
+        ThrowSystemFailure(ENOENT); // removed by RemovePendingResultFiles()
+    if (m_calls.rename(m_temporary, EncodeFileName(m_destination)) != 0)
         ThrowSystemFailure(errno);
+    pendingFiles().erase(m_temporary);
     m_committed = true;
-    unregisterPending(std::exchange(m_slot, -1));
 }
 
-void RemovePendingResultFiles() noexcept {
-    for (auto& slot : g_pending) {
-        if (const char* path = slot.load())
-            TESSALINE_UNLINK(path);
-    }
+std::unique_lock<std::mutex> RemovePendingResultFiles() {
+    std::unique_lock lock(pendingMutex());
+    for (const QByteArray& path : pendingFiles())
+        ::unlink(path.constData());
+    pendingFiles().clear();
+    return lock;
 }
 
 } // namespace tessaline

@@ -7,6 +7,9 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
+
+#include <sys/types.h>
 
 namespace tessaline {
 
@@ -14,6 +17,8 @@ namespace tessaline {
 class ResultFileCalls {
 public:
     virtual ~ResultFileCalls() = default;
+    // As open(2): a descriptor, or -1 with errno set.
+    virtual int open(const QByteArray& path, int flags, mode_t mode);
     // As write(2): the number of bytes written, or -1 with errno set.
     virtual long write(int fd, const char* data, std::size_t size);
     // As rename(2): 0, or -1 with errno set.
@@ -24,13 +29,13 @@ ResultFileCalls& SystemResultFileCalls();
 
 // One result file, which replaces its destination whole or not at all.
 //
-// The bytes go to a new temporary file in the destination's folder, which commit() renames over
-// the destination; until then the destination keeps what it held. Destroyed without commit() (a
-// failure, an exception), the temporary file is removed. An existing destination keeps its
-// permission bits; one that the user may not write fails with "Permission denied"; a symbolic
-// link as destination is itself replaced, never the file it points to. Where the folder refuses
-// new files but the destination exists and may be written, the destination is written in place
-// instead, as the only way left to deliver the result.
+// The bytes go to a new temporary file `.tessaline-XXXXXX.part` in the destination's folder, which
+// commit() renames over the destination; until then the destination keeps what it held. Destroyed
+// without commit() (a failure, an exception), the temporary file is removed. An existing
+// destination keeps its permission bits; one whose owner may not write it fails with "Permission
+// denied", whoever runs the program; a symbolic link as destination is itself replaced, never the
+// file it points to. A folder that takes no new files fails the result ("cannot create a temporary
+// file in 'FOLDER': …"): the destination is never written in place.
 //
 // Every failure throws Failure with the platform's description.
 class ResultFile final : public BufferedWriter {
@@ -59,14 +64,15 @@ private:
 
     ResultFileCalls& m_calls;
     QString m_destination;
-    QByteArray m_temporary; // empty when writing in place
+    QByteArray m_temporary;
     int m_fd = -1;
-    int m_slot = -1;
     bool m_committed = false;
 };
 
-// Removes the temporary files of results still being written. Safe to call from a signal handler
-// and just before the process ends abruptly, so that an interrupted run leaves no trace.
-void RemovePendingResultFiles() noexcept;
+// Removes the temporary files of every result being written, and returns a lock that keeps any
+// result from being created, put in place or removed while it is held. A process that ends
+// abruptly (a stop signal, a closed window) calls it and ends while holding the lock, so that it
+// leaves every destination as it was and no temporary file behind.
+[[nodiscard]] std::unique_lock<std::mutex> RemovePendingResultFiles();
 
 } // namespace tessaline

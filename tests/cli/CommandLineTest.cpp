@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -42,21 +45,22 @@ const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
 class Process {
 public:
     explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1,
-                     const QByteArray& input = "/dev/null")
+                     const QByteArray& input = "/dev/null", int outFd = -1,
+                     const char* program = TESSALINE_CONVERT)
         : m_out(std::tmpfile()), m_err(std::tmpfile()) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, ::fileno(m_out), 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd >= 0 ? outFd : ::fileno(m_out), 1);
         posix_spawn_file_actions_adddup2(&actions, errFd >= 0 ? errFd : ::fileno(m_err), 2);
         const QByteArray where = EncodeFileName(folder);
         if (!folder.isEmpty())
             posix_spawn_file_actions_addchdir_np(&actions, where.constData());
-        std::vector<char*> argv{const_cast<char*>(TESSALINE_CONVERT)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const QByteArray& arg : args)
             argv.push_back(const_cast<char*>(arg.constData()));
         argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&m_pid, TESSALINE_CONVERT, &actions, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(::posix_spawn(&m_pid, program, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Process() {
@@ -312,48 +316,143 @@ TEST_P(UnreadableFolder, IsAFailureLine) {
 INSTANTIATE_TEST_SUITE_P(Folders, UnreadableFolder,
                          testing::Values(LockedCase{"T", false}, LockedCase{"T/B", true}));
 
-TEST(CommandLine, SigtermDuringALargeConversionLeavesEveryDestinationWhole) {
+// A stop signal abandons the file under way at once: every destination stays as it was, nothing
+// is left beside it, and the process ends by the signal, so that a calling shell stops too.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, AbandonsTheFileUnderWayAndEndsByTheSignal) {
     TempDir dir;
     QByteArray big = "id,name,amount,note\n";
-    for (int row = 0; big.size() < 24'000'000; ++row)
+    for (int row = 0; big.size() < 48'000'000; ++row)
         big += QByteArray::number(row) + ",name " + QByteArray::number(row % 977) + "," +
                QByteArray::number(row * 7 % 10007) + ",a note that makes the row longer\n";
-    const QString reference = dir.path("reference");
-    QDir().mkdir(reference);
     dir.write("in/first.csv", big);
     dir.write("in/second.csv", big);
-    ASSERT_EQ(RunProgram({"-q", "-o", Bytes(reference), Bytes(dir.path("in/first.csv"))}).status, 0);
-    const QByteArray whole = TempDir::read(reference + "/first.json");
 
-    // What stood there before the run.
     const QString out = dir.path("out");
     dir.write("out/first.json", "old");
     dir.write("out/second.json", "old");
-    const auto listing = [&] {
-        QStringList entries;
-        for (const QFileInfo& info : QDir(out).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
-            entries << info.fileName() + ":" + QString::number(info.size());
-        return entries;
-    };
+    const auto listing = [&] { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
     const QStringList before = listing();
 
     Process process({"-q", "-j", "1", "-o", Bytes(out), Bytes(dir.path("in/first.csv")),
                      Bytes(dir.path("in/second.csv"))});
-    // Signalled once writing has begun, whether into a destination or beside it.
+    // Signalled once the first result has begun beside its destination.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (listing() == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    process.signal(SIGTERM);
+    process.signal(GetParam());
     const CommandResult run = process.wait();
 
-    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.status, 128 + GetParam());
     EXPECT_TRUE(run.out.isEmpty());
-    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(left, QStringList({"first.json", "second.json"})); // nothing half-written beside them
-    for (const QString& name : left) {
-        const QByteArray content = TempDir::read(out + "/" + name);
-        EXPECT_TRUE(content == "old" || content == whole)
-            << name.toStdString() << ": " << content.size() << " bytes";
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(TempDir::read(out + "/first.json"), "old");
+    EXPECT_EQ(TempDir::read(out + "/second.json"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Signals that a failing write raises fail that file only: the others convert, nothing is left
+// behind, and the exit status says that something failed.
+TEST(CommandLine, ABrokenPipeOrTheFileSizeLimitFailsOneFile) {
+    TempDir dir;
+    QByteArray big = "k\n";
+    while (big.size() < 200'000)
+        big += "a value that the file-size limit does not let through\n";
+    dir.write("big.csv", big);
+    dir.write("small.csv", "k\nv");
+    dir.write("in.csv", big);
+
+    // Standard output a pipe that nobody reads any more.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::close(pipeFds[0]);
+    Process piped({"-q", "-j", "1", "-", "small.csv"}, dir.path(), -1, EncodeFileName(dir.path("in.csv")),
+                  pipeFds[1]);
+    ::close(pipeFds[1]);
+    const CommandResult brokenPipe = piped.wait();
+    EXPECT_EQ(brokenPipe.status, 1);
+    EXPECT_EQ(Escaped(brokenPipe.err), ""); // a reader that went away needs no message
+    EXPECT_EQ(TempDir::read(dir.path("small.json")), kOneRecord);
+    QFile::remove(dir.path("small.json"));
+
+    // 64 blocks of 512 bytes at the most per file.
+    const CommandResult limited = Process({"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", TESSALINE_CONVERT,
+                                           "-q", "-j", "1", "big.csv", "small.csv"},
+                                          dir.path(), -1, "/dev/null", -1, "/bin/sh")
+                                      .wait();
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(Escaped(limited.err),
+              Escaped("tessaline-convert: big.csv: " + QByteArray(std::strerror(EFBIG)) + "\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path("big.json")));
+    EXPECT_EQ(TempDir::read(dir.path("small.json")), kOneRecord);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Every message that names a file quotes it, so that a name cannot move the cursor, erase a line
+// or start a line of its own.
+TEST(CommandLine, EveryMessageQuotesEveryPath) {
+    const QByteArray stem = "n\x1b[2K\r\nfake";
+    TempDir dir;
+    const QByteArray d = EncodeFileName(dir.path());
+    const struct {
+        const char* what;
+        std::function<std::vector<QByteArray>()> prepare; // the arguments
+        QByteArray message;                               // with PATH and OTHER for the names
+    } cases[] = {
+        {"missing input", [&] { return std::vector<QByteArray>{d + "/gone/" + stem + ".csv"}; },
+         "PATH: No such file or directory"},
+        {"named pipe",
+         [&] {
+             const QByteArray fifo = d + "/fifo/" + stem + ".csv";
+             QDir().mkpath(dir.path("fifo"));
+             EXPECT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+             return std::vector<QByteArray>{fifo};
+         },
+         "PATH: Is a named pipe, not a regular file"},
+        {"unclosed quote",
+         [&] {
+             QDir().mkpath(dir.path("quote"));
+             WriteRaw(d + "/quote/" + stem + ".csv", "k\n\"open");
+             return std::vector<QByteArray>{"--quoted", d + "/quote/" + stem + ".csv"};
+         },
+         "PATH: line 2: unclosed quote"},
+        {"destination is an input",
+         [&] {
+             QDir().mkpath(dir.path("input"));
+             WriteRaw(d + "/input/" + stem + ".csv", "k\nv");
+             WriteRaw(d + "/input/" + stem + ".json", "k\nv");
+             return std::vector<QByteArray>{d + "/input/" + stem + ".json", d + "/input/" + stem + ".csv"};
+         },
+         "PATH: Is an input of this run (OTHER); it is not overwritten"},
+        {"destination written in this run",
+         [&] {
+             QDir().mkpath(dir.path("twice/1"));
+             QDir().mkpath(dir.path("twice/2"));
+             QDir().mkpath(dir.path("twice/out"));
+             WriteRaw(d + "/twice/1/" + stem + ".csv", "k\nv");
+             WriteRaw(d + "/twice/2/" + stem + ".csv", "k\nv");
+             return std::vector<QByteArray>{"-o", d + "/twice/out", d + "/twice/1/" + stem + ".csv",
+                                            d + "/twice/2/" + stem + ".csv"};
+         },
+         "PATH: File exists: written in this run from OTHER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QByteArray> args = c.prepare();
+        args.insert(args.begin(), "-q");
+        const CommandResult run = RunProgram(args);
+        EXPECT_EQ(run.status, 1);
+        // The message about the last argument; OTHER is the one before it.
+        const auto quoted = [](const QByteArray& arg) { return QuotedName(DecodeFileName(arg)).toUtf8(); };
+        QByteArray expected = "tessaline-convert: " + c.message + "\n";
+        expected.replace("PATH", quoted(args.back())).replace("OTHER", quoted(args[args.size() - 2]));
+        EXPECT_TRUE(run.err.endsWith(expected))
+            << Escaped(run.err) << "\nwanted at the end: " << Escaped(expected);
+        EXPECT_FALSE(run.err.contains('\x1b'));
+        EXPECT_FALSE(run.err.contains('\r'));
     }
 }
 

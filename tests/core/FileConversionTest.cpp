@@ -83,7 +83,9 @@ TEST_F(ConvertFileTest, FailuresAreReportedWithTheirStep) {
 
     ASSERT_EQ(reporter.steps(), (std::vector<int>{170, 174, 174}));
     EXPECT_EQ(reporter.reports[0].description, "No such file or directory");
-    EXPECT_EQ(reporter.reports[1].description, "No such file or directory");
+    EXPECT_EQ(reporter.reports[1].description, "cannot create a temporary file in " +
+                                                   dir.path("no-such-folder") +
+                                                   ": No such file or directory");
     EXPECT_EQ(reporter.reports[2].description, "Is a directory");
     EXPECT_EQ(proc.failures(), 3);
 }

@@ -1,4 +1,5 @@
 #include "ResultFile.h"
+#include "Failure.h"
 #include "FileConversion.h"
 
 #include "support/RecordingReporter.h"
@@ -26,6 +27,9 @@ using test::TempDir;
 namespace {
 
 const QByteArray kOld = "old result, kept whole";
+// With ".json", 251 bytes: a name that fits the usual limit of 255 only just.
+const QByteArray kLongStem(246, 'n');
+const QByteArray kLongResult = kLongStem + ".json";
 
 QByteArray Layout(const char* value) {
     return QByteArray("{\r\n\t{\r\n\t\"k\" : \"") + value + "\"\r\n\t}\r\n}";
@@ -116,6 +120,11 @@ const DestinationCase kDestinationCases[] = {
      nullptr,
      {{"e.json", Layout("E")}},
      {}},
+    {"ANameNearTheFileSystemLimit", // the temporary name must not add to it
+     [](const TempDir& d) { return QStringList{d.write(QString(kLongStem) + ".csv", "k\nN")}; },
+     nullptr,
+     {{kLongResult.constData(), Layout("N")}},
+     {}},
     {"ALinkAsDestinationIsReplacedNotItsTarget",
      [](const TempDir& d) {
          const QString outside = d.write("elsewhere/target.txt", kOld);
@@ -157,9 +166,8 @@ TEST(DestinationRules, TheRefusalNamesTheEarlierInput) {
     EXPECT_TRUE(run.reporter.reports[0].description.contains(first));
 }
 
+// The owner's write bit decides, whoever runs the program: root too.
 TEST(DestinationRules, AReadOnlyDestinationIsRefusedAndKept) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     TempDir dir;
     const QString destination = dir.write("r.json", kOld);
     QFile::setPermissions(destination, QFile::ReadOwner);
@@ -182,9 +190,42 @@ TEST(DestinationRules, ReplacingKeepsThePermissionBits) {
     EXPECT_EQ(TempDir::read(destination), Layout("P"));
 }
 
-// Writes that stop after a number of bytes, or a rename that fails.
+// Where results land, not which file they happen to be, decides whether two of them collide.
+TEST(DestinationRules, ResultsAreClaimedByWhereTheyLand) {
+    TempDir dir;
+    const QString a = dir.write("in/a.csv", "k\nA");
+    const QString b = dir.write("in2/a.csv", "k\nB");
+    const QString c = dir.write("in/c.csv", "k\nC");
+    QDir().mkpath(dir.path("out"));
+    ASSERT_TRUE(QFile::link(dir.path("out"), dir.path("second-path")));
+    RunLedger ledger({a, b, c});
+
+    // A second path to the same place collides before anything is written there.
+    EXPECT_TRUE(ledger.claim(dir.path("out/a.json"), a));
+    EXPECT_THROW(ledger.claim(dir.path("second-path/a.json"), b), Failure);
+    EXPECT_FALSE(ledger.claim(dir.path("second-path/a.json"), a)); // the same input again
+
+    // A result that another program moves away frees its place; its file elsewhere is no claim.
+    dir.write("out/a.json", "result of a");
+    ASSERT_TRUE(QFile::rename(dir.path("out/a.json"), dir.path("out/c.json")));
+    EXPECT_TRUE(ledger.claim(dir.path("out/c.json"), c));
+
+    // A claim given up because nothing was written lets a later input have the place.
+    ledger.release(dir.path("out/a.json"));
+    EXPECT_TRUE(ledger.claim(dir.path("second-path/a.json"), b));
+}
+
+// Writes that stop after a number of bytes, a temporary file that cannot be made, or a rename
+// that fails.
 class FailingCalls final : public ResultFileCalls {
 public:
+    int open(const QByteArray& path, int flags, mode_t mode) override {
+        if (failOpen != 0) {
+            errno = failOpen;
+            return -1;
+        }
+        return ResultFileCalls::open(path, flags, mode);
+    }
     long write(int fd, const char* data, std::size_t size) override {
         if (failAfter >= 0 && written + qint64(size) > failAfter) {
             errno = ENOSPC;
@@ -203,7 +244,33 @@ public:
     qint64 failAfter = -1;
     qint64 written = 0;
     bool failRename = false;
+    int failOpen = 0;
 };
+
+// The destination is never written in place, so that a failure later on cannot leave it empty or
+// partial.
+TEST(ResultFileFailures, AFolderThatTakesNoNewFilesFailsTheResult) {
+    TempDir dir;
+    const QString destination = dir.write("in/f.json", kOld);
+    const QString input = dir.write("in/f.csv", "k\nF");
+    FailingCalls refusing;
+    refusing.failOpen = EACCES;
+    const ConversionRun run({input}, {}, refusing);
+    ASSERT_EQ(run.reporter.reports.size(), 1u);
+    EXPECT_EQ(run.reporter.reports[0].step, 174);
+    EXPECT_EQ(run.reporter.reports[0].description,
+              "cannot create a temporary file in " + dir.path("in") + ": " + std::strerror(EACCES));
+    EXPECT_EQ(TempDir::read(destination), kOld);
+
+    if (::geteuid() != 0) { // the real condition, where it can be made
+        ::chmod(QFile::encodeName(dir.path("in")).constData(), 0555);
+        const ConversionRun real({input});
+        ::chmod(QFile::encodeName(dir.path("in")).constData(), 0755);
+        ASSERT_EQ(real.reporter.reports.size(), 1u);
+        EXPECT_EQ(real.reporter.reports[0].description, run.reporter.reports[0].description);
+        EXPECT_EQ(TempDir::read(destination), kOld);
+    }
+}
 
 TEST(ResultFileFailures, TheDestinationKeepsItsBytesAndNothingIsLeftBehind) {
     // A long input, so that the failure comes in the middle of the output.
@@ -245,8 +312,12 @@ TEST(ResultFileFailures, PendingResultsCanBeRemovedAtOnce) {
     result.write("partial", 7);
     result.flush();
     ASSERT_EQ(Leftovers(dir.path()).size(), 1);
-    RemovePendingResultFiles();
-    EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+    {
+        const auto hold = RemovePendingResultFiles();
+        EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+    }
+    // A result whose temporary file was removed is not put in place afterwards.
+    EXPECT_THROW(result.commit(), Failure);
     EXPECT_FALSE(QFileInfo::exists(dir.path("pending.json")));
 }
 
