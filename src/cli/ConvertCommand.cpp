@@ -45,8 +45,8 @@ the result to standard output.
   -h, --help            show this help and exit
       --version         show the version and exit
 
-Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error, 130 or 143
-when stopped by SIGINT or SIGTERM.
+Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error. SIGINT,
+SIGTERM or SIGHUP stops at once, each destination as it was, and ends the process by the signal.
 )";
 
 void print(std::FILE* stream, const QString& text) {

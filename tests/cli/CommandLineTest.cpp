@@ -60,7 +60,17 @@ public:
         for (const QByteArray& arg : args)
             argv.push_back(const_cast<char*>(arg.constData()));
         argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&m_pid, program, &actions, nullptr, argv.data(), environ), 0);
+        // The stop signals as a terminal gives them, whatever the tests were started with.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            sigaddset(&stopSignals, signal);
+        posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        EXPECT_EQ(::posix_spawn(&m_pid, program, &actions, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Process() {

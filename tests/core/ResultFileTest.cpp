@@ -1,6 +1,7 @@
 #include "ResultFile.h"
 #include "Failure.h"
 #include "FileConversion.h"
+#include "StopSignals.h"
 
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
@@ -16,7 +17,10 @@
 #include <cstring>
 #include <functional>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tessaline;
@@ -343,6 +347,45 @@ TEST(InputKinds, OnlyRegularFilesAreRead) {
             c.description ? QLatin1String(c.description) : QString::fromLocal8Bit(std::strerror(EISDIR));
         EXPECT_EQ(run.reporter.reports[0].description, expected);
         EXPECT_TRUE(QDir(dir.path("out")).isEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The window ends on a stop signal as on a close: what it was writing goes, and the process ends
+// by the signal. A child process stands in for it.
+TEST(ResultFileFailures, AStopSignalRemovesTheResultsBeingWritten) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        TempDir dir;
+        const QString destination = dir.write("w.json", kOld);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(signal, SIG_DFL); // not ignored, whatever the test was started with
+            EndOnStopSignals();
+            ResultFile result(destination);
+            result.write("partial", 7);
+            result.flush();
+            [[maybe_unused]] const auto told = ::write(ready[1], "r", 1);
+            for (;;)
+                ::pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_EQ(Leftovers(dir.path()).size(), 1);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+        EXPECT_EQ(TempDir::read(destination), kOld);
     }
 }
 
