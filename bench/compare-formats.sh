@@ -48,16 +48,16 @@ for input in "${inputs[@]}"; do
     echo
     echo "== $(basename "$input"): $(awk -v b="$(stat -c %s "$input")" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
     printf '%-22s %4s %10s %14s\n' run "#" "wall s" "peak RSS MB"
-    best_of layout /dev/null "$convert" -q -o "$out" "$input"
+    best_of layout /dev/null "$convert" -q --format layout -o "$out" "$input"
+    best_of "json --literal" /dev/null "$convert" -q --format json --literal -o "$out" "$input"
     best_of json /dev/null "$convert" -q --format json -o "$out" "$input"
-    best_of "json --quoted" /dev/null "$convert" -q --format json --quoted -o "$out" "$input"
     best_of miller "$out/miller.json" mlr --icsv --ojson cat "$input"
-    awk -v l="${best[layout]}" -v j="${best[json]}" -v q="${best[json --quoted]}" -v m="${best[miller]}" \
-        -v pj="${peak[json]}" -v pq="${peak[json --quoted]}" 'BEGIN {
-        printf "best wall: layout %.2f s, json %.2f s, json --quoted %.2f s, Miller %.2f s\n", l, j, q, m
-        printf "Miller / json --quoted: %.1fx (target at least 10x): %s\n", m / q, (m / q >= 10 ? "met" : "NOT MET")
-        printf "json / layout: %.2f (target at most 1.2): %s\n", j / l, (j / l <= 1.2 ? "met" : "NOT MET")
-        printf "peak RSS: json %.1f MB, json --quoted %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
+    awk -v l="${best[layout]}" -v j="${best[json --literal]}" -v q="${best[json]}" -v m="${best[miller]}" \
+        -v pj="${peak[json --literal]}" -v pq="${peak[json]}" 'BEGIN {
+        printf "best wall: layout %.2f s, json --literal %.2f s, json (quoted fields) %.2f s, Miller %.2f s\n", l, j, q, m
+        printf "Miller / json: %.1fx (target at least 10x): %s\n", m / q, (m / q >= 10 ? "met" : "NOT MET")
+        printf "json --literal / layout: %.2f (target at most 1.2): %s\n", j / l, (j / l <= 1.2 ? "met" : "NOT MET")
+        printf "peak RSS: json --literal %.1f MB, json %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
         exit !(m / q >= 10 && j / l <= 1.2 && pj <= 64 && pq <= 64)
     }' || status=1
 done

@@ -90,7 +90,7 @@ for input in "${inputs[@]}"; do
             case $tool in
             miller) read -r seconds kb < <(run_once "$out/miller.json" mlr --icsv --ojson cat "$input") ;;
             reference) read -r seconds kb < <(run_once /dev/null "$reference" -s "$input" "$out/reference.json") ;;
-            *) read -r seconds kb < <(run_once /dev/null "$convert" -q -o "$out" "$input") ;;
+            *) read -r seconds kb < <(run_once /dev/null "$convert" -q --format layout -o "$out" "$input") ;;
             esac
             wall[$tool]=$seconds
             peak=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }')
@@ -133,7 +133,7 @@ if [[ ${BIG:-0} == 1 ]]; then
     echo
     for run in "$big" "$header" "json $big" "json $header"; do
         input=${run#json }
-        format=()
+        format=(--format layout)
         [[ $run == json* ]] && format=(--format json --quoted)
         read -r seconds kb < <(run_once /dev/null "$convert" -q "${format[@]}" -o "$out" "$input")
         awk -v f="${format[*]:+${format[*]} }$(basename "$input")" -v s="$seconds" -v kb="$kb" -v h="$([[ $input == "$header" ]] && echo 100 || echo 0)" 'BEGIN {
@@ -160,8 +160,8 @@ echo "== 2000 small files, $small_mb MB: -j 1 against -j 2"
 printf '%4s %10s %10s %8s\n' pair "-j 1 s" "-j 2 s" ratio
 best1="" best2=""
 for ((i = 1; i <= runs; i++)); do
-    read -r one _ < <(run_once /dev/null "$convert" -q -j 1 -o "$out" "$small")
-    read -r two _ < <(run_once /dev/null "$convert" -q -j 2 -o "$out" "$small")
+    read -r one _ < <(run_once /dev/null "$convert" -q --format layout -j 1 -o "$out" "$small")
+    read -r two _ < <(run_once /dev/null "$convert" -q --format layout -j 2 -o "$out" "$small")
     printf '%4d %10.3f %10.3f %7.2fx\n' "$i" "$one" "$two" "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
     if [[ -z $best1 ]] || awk -v a="$one" -v b="$best1" 'BEGIN { exit !(a < b) }'; then best1=$one; fi
     if [[ -z $best2 ]] || awk -v a="$two" -v b="$best2" 'BEGIN { exit !(a < b) }'; then best2=$two; fi

@@ -27,23 +27,26 @@ constexpr int kMaxJobs = 1024;
 std::atomic<std::FILE*> g_progressTerminal = nullptr;
 
 const char kHelp[] = R"(Usage: tessaline-convert [OPTION]... PATH...
-Converts delimited text files to JSON, one PATH.json per PATH, the first line giving the keys.
-A folder PATH stands for the .csv files of its whole tree; "-" reads standard input and writes
-the result to standard output.
+Converts delimited text files to JSON, the first line giving the keys. Each PATH becomes its
+name without the extension, plus .json (.jsonl for --format jsonl). A folder PATH stands for the
+.csv files of its whole tree; "-" reads standard input and writes the result to standard output.
 
-  -d, --delimiter NAME  field delimiter: comma (the default), comma-space, semicolon or tab
+  -d, --delimiter D     field delimiter: comma (the default), comma-space, semicolon, tab, or
+                        the delimiter itself: -d ';'  -d $'\t'  -d '|'  -d '::'
       --other TEXT      use TEXT, of any length, as the delimiter (wins over -d)
   -o, --output DIR      write the results into the folder DIR
       --beside          write each result beside its input (the default)
-      --format FORMAT   layout (the window's layout, the default), json (standard JSON,
-                        UTF-8) or jsonl (JSON Lines, one object per line, results named
-                        PATH.jsonl)
-      --quoted          read fields in double quotes the RFC 4180 way: they may hold the
-                        delimiter, "" for a quote, and line breaks
+      --format FORMAT   json (standard JSON, UTF-8, the default), jsonl (JSON Lines, one
+                        object per line) or layout (the window's classic layout)
+      --quoted          read fields the RFC 4180 way also for --format layout
+      --literal         split at every delimiter, quotes or not, also for json and jsonl
   -j, --jobs N          convert up to N files at once (default: the number of processors)
   -q, --quiet           show no progress line
   -h, --help            show this help and exit
       --version         show the version and exit
+
+The layout reads like the window: quotes are text. JSON reads like CSV: a field in double
+quotes may hold the delimiter, "" for a quote, and line breaks.
 
 Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error. SIGINT,
 SIGTERM or SIGHUP stops at once, each destination as it was, and ends the process by the signal.
@@ -213,20 +216,21 @@ int RunConvertCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
 int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* out, std::FILE* err) {
     QCommandLineParser parser;
     const QCommandLineOption delimiterOption({QStringLiteral("d"), QStringLiteral("delimiter")}, {},
-                                             QStringLiteral("NAME"));
+                                             QStringLiteral("D"));
     const QCommandLineOption otherOption(QStringLiteral("other"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption folderOption({QStringLiteral("o"), QStringLiteral("output")}, {},
                                           QStringLiteral("DIR"));
     const QCommandLineOption besideOption(QStringLiteral("beside"), {});
     const QCommandLineOption formatOption(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
     const QCommandLineOption quotedOption(QStringLiteral("quoted"), {});
+    const QCommandLineOption literalOption(QStringLiteral("literal"), {});
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")}, {},
                                         QStringLiteral("N"));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption versionOption(QStringLiteral("version"), {});
     parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, formatOption, quotedOption,
-                       jobsOption, quietOption, helpOption, versionOption});
+                       literalOption, jobsOption, quietOption, helpOption, versionOption});
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
@@ -242,25 +246,30 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     BatchSettings settings;
     QString delimiter = QStringLiteral(",");
     if (parser.isSet(delimiterOption)) {
-        const auto named = delimiterNamed(parser.value(delimiterOption));
-        if (!named)
-            return usageError(err,
-                              QStringLiteral("unknown delimiter %1 (comma, comma-space, semicolon or tab)")
-                                  .arg(QuotedName(parser.value(delimiterOption))));
-        delimiter = *named;
+        const QString value = parser.value(delimiterOption);
+        if (value.isEmpty())
+            return usageError(
+                err, QStringLiteral("an empty delimiter (for one of no characters, give --other '')"));
+        // A name, or else the delimiter itself.
+        delimiter = delimiterNamed(value).value_or(value);
     }
-    if (parser.isSet(otherOption)) {
+    if (parser.isSet(otherOption))
         delimiter = parser.value(otherOption);
-        // Decoded argument bytes that are not UTF-8 are lone surrogates: they would match nothing.
-        if (!delimiter.isValidUtf16())
-            return usageError(err, QStringLiteral("the --other delimiter is not valid UTF-8"));
-    }
+    // Decoded argument bytes that are not UTF-8 are lone surrogates: they would match nothing.
+    if (!delimiter.isValidUtf16())
+        return usageError(err, QStringLiteral("the %1 delimiter is not valid UTF-8")
+                                   .arg(parser.isSet(otherOption) ? u"--other" : u"-d"));
     const std::optional<OutputFormat> output =
-        parser.isSet(formatOption) ? formatNamed(parser.value(formatOption)) : OutputFormat::Layout;
+        parser.isSet(formatOption) ? formatNamed(parser.value(formatOption)) : OutputFormat::Json;
     if (!output)
-        return usageError(err, QStringLiteral("unknown format %1 (layout, json or jsonl)")
+        return usageError(err, QStringLiteral("unknown format %1 (json, jsonl or layout)")
                                    .arg(QuotedName(parser.value(formatOption))));
-    settings.format = RecordFormat(delimiter, *output, parser.isSet(quotedOption));
+    if (parser.isSet(quotedOption) && parser.isSet(literalOption))
+        return usageError(err, QStringLiteral("--quoted and --literal exclude each other"));
+    // The layout reads like the window, JSON reads like CSV.
+    const bool quoted =
+        parser.isSet(quotedOption) || (*output != OutputFormat::Layout && !parser.isSet(literalOption));
+    settings.format = RecordFormat(delimiter, *output, quoted);
     settings.choice.extension = ResultExtension(*output);
 
     settings.jobs = defaultJobs();

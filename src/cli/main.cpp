@@ -1,6 +1,5 @@
-// tessaline-convert: converts delimited text files to the line-oriented JSON layout of the
-// window's "Start Converting", for scripts and pipelines.
-
+// tessaline-convert: converts delimited text files to JSON (standard JSON by default, or the
+// window's line-oriented layout), for scripts and pipelines.
 #include "ConvertCommand.h"
 #include "FileNames.h"
 #include "StopSignals.h"

@@ -95,7 +95,8 @@ TEST_F(Form1RunTest, ThreeFilesGiveTheBytesOfTessalineConvert) {
     const QString cliFolder = dir.path(QStringLiteral("cli"));
     QDir().mkpath(cliFolder);
     std::FILE* sink = std::tmpfile();
-    ASSERT_EQ(RunConvertCommand(QStringList{QStringLiteral("tessaline-convert"), QStringLiteral("-q"),
+    ASSERT_EQ(RunConvertCommand(QStringList{QStringLiteral("tessaline-convert"), QStringLiteral("--format"),
+                                            QStringLiteral("layout"), QStringLiteral("-q"),
                                             QStringLiteral("-o"), cliFolder} +
                                     inputs,
                                 sink, sink),

@@ -71,7 +71,8 @@ TEST_P(SamplesEndToEndTest, TheWindowConvertsTheLoadedSamplesAsTessalineConvertD
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out && err);
     const int status =
-        RunConvertCommand(QStringList{QStringLiteral("tessaline-convert"), QStringLiteral("-q")} +
+        RunConvertCommand(QStringList{QStringLiteral("tessaline-convert"), QStringLiteral("--format"),
+                                      QStringLiteral("layout"), QStringLiteral("-q")} +
                               choice.command + QStringList{QStringLiteral("--beside")} + commandInputs,
                           out, err);
     std::fclose(out);

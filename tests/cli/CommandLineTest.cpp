@@ -57,6 +57,11 @@ public:
         if (!folder.isEmpty())
             posix_spawn_file_actions_addchdir_np(&actions, where.constData());
         std::vector<char*> argv{const_cast<char*>(program)};
+        // These cases are about the window's layout, which --format layout gives byte for byte.
+        static const QByteArray kFormat = "--format", kLayout = "layout";
+        if (program == std::string_view(TESSALINE_CONVERT))
+            argv.insert(argv.end(),
+                        {const_cast<char*>(kFormat.constData()), const_cast<char*>(kLayout.constData())});
         for (const QByteArray& arg : args)
             argv.push_back(const_cast<char*>(arg.constData()));
         argv.push_back(nullptr);
@@ -390,7 +395,7 @@ TEST(CommandLine, ABrokenPipeOrTheFileSizeLimitFailsOneFile) {
 
     // 64 blocks of 512 bytes at the most per file.
     const CommandResult limited = Process({"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", TESSALINE_CONVERT,
-                                           "-q", "-j", "1", "big.csv", "small.csv"},
+                                           "--format", "layout", "-q", "-j", "1", "big.csv", "small.csv"},
                                           dir.path(), -1, "/dev/null", -1, "/bin/sh")
                                       .wait();
     EXPECT_EQ(limited.status, 1);

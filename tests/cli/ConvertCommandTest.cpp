@@ -7,6 +7,9 @@
 #include "support/TempDir.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +26,8 @@ namespace {
 
 const QByteArray kOutput = "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}";
 
-// Runs the command with its output streams captured.
-CommandResult RunCommand(QStringList args, FileSystem* fs = nullptr) {
+// Runs the command with `args` as they are, its output streams captured.
+CommandResult RunCommandAsIs(QStringList args, FileSystem* fs = nullptr) {
     args.prepend("tessaline-convert");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -33,6 +36,12 @@ CommandResult RunCommand(QStringList args, FileSystem* fs = nullptr) {
     std::fclose(out);
     std::fclose(err);
     return result;
+}
+
+// The cases here are mostly about the window's layout, which --format layout gives byte for byte;
+// FormatsAndQuotedFields tells the defaults.
+CommandResult RunCommand(const QStringList& args, FileSystem* fs = nullptr) {
+    return RunCommandAsIs(QStringList{"--format", "layout"} + args, fs);
 }
 
 TEST(ConvertCommand, ConvertsBesideByDefaultAndIntoAFolder) {
@@ -60,6 +69,10 @@ TEST(ConvertCommand, DelimiterChoices) {
         {{"-d", "comma-space"}, "a, b\n1, 2"},
         {{"-d", "tab"}, "a\tb\n1\t2"},
         {{"--other", "<>"}, "a<>b\n1<>2"},
+        {{"-d", ";"}, "a;b\n1;2"},
+        {{"-d", "\t"}, "a\tb\n1\t2"},
+        {{"-d", "pipe"}, "apipeb\n1pipe2"}, // any text that is no name is the delimiter itself
+        {{"--delimiter", "::"}, "a::b\n1::2"},
         {{"-d", "tab", "--other", "::"}, "a::b\n1::2"},
     };
     for (const auto& c : cases) {
@@ -149,15 +162,25 @@ TEST(ConvertCommand, FormatsAndQuotedFields) {
         const char* result;
         QByteArray expected;
     } cases[] = {
-        {{"--format", "json"}, "in.json", "[\n{\"a\":\"\\\"1\",\"b\":\"5\\\"\",\"3\":\"2\"}\n]\n"},
+        // JSON reads like CSV unless --literal says otherwise.
+        {{}, "in.json", "[\n{\"a\":\"1,5\",\"b\":\"2\"}\n]\n"},
+        {{"--format", "json"}, "in.json", "[\n{\"a\":\"1,5\",\"b\":\"2\"}\n]\n"},
         {{"--format", "json", "--quoted"}, "in.json", "[\n{\"a\":\"1,5\",\"b\":\"2\"}\n]\n"},
-        {{"--quoted", "--format", "jsonl"}, "in.jsonl", "{\"a\":\"1,5\",\"b\":\"2\"}\n"},
+        {{"--format", "json", "--literal"},
+         "in.json",
+         "[\n{\"a\":\"\\\"1\",\"b\":\"5\\\"\",\"3\":\"2\"}\n]\n"},
+        {{"--format", "jsonl"}, "in.jsonl", "{\"a\":\"1,5\",\"b\":\"2\"}\n"},
+        {{"--literal", "--format", "jsonl"}, "in.jsonl", "{\"a\":\"\\\"1\",\"b\":\"5\\\"\",\"3\":\"2\"}\n"},
+        // The layout reads like the window unless --quoted says otherwise.
+        {{"--format", "layout"},
+         "in.json",
+         "{\r\n\t{\r\n\t\"a\" : \"\"1\", \r\n\t\"b\" : \"5\"\", \r\n\"2\"\r\n\t}\r\n}"},
         {{"--format", "layout", "--quoted"},
          "in.json",
          "{\r\n\t{\r\n\t\"a\" : \"1,5\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
     };
     for (const auto& c : cases) {
-        const CommandResult run = RunCommand(c.options + QStringList{input});
+        const CommandResult run = RunCommandAsIs(c.options + QStringList{input});
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(TempDir::read(dir.path(c.result)), c.expected) << c.options.join(' ').toStdString();
     }
@@ -176,6 +199,26 @@ TEST(ConvertCommand, AnUnclosedQuoteFailsItsFileAndWritesNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
 
+// What a new user gets without options: standard JSON that any parser reads, from CSV as a
+// spreadsheet writes it.
+TEST(ConvertCommand, ByDefaultASpreadsheetExportBecomesStandardJson) {
+    TempDir dir;
+    const QString input = dir.write("export.csv", "Name,Note,Amount\r\n"
+                                                  "\"Smith, Jo\",\"said \"\"hi\"\"\",12\r\n"
+                                                  "Lee,\"two\r\nlines\",\r\n");
+    const CommandResult run = RunCommandAsIs({"-q", input});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(TempDir::read(dir.path("export.json")), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray rows = document.array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()["Name"].toString(), "Smith, Jo");
+    EXPECT_EQ(rows[0].toObject()["Note"].toString(), "said \"hi\"");
+    EXPECT_EQ(rows[1].toObject()["Note"].toString(), "two\r\nlines");
+    EXPECT_EQ(rows[1].toObject()["Amount"].toString(), "");
+}
+
 TEST(ConvertCommand, UsageErrors) {
     TempDir dir;
     const QString a = dir.write("a.csv", "a,b\n1,2");
@@ -188,7 +231,8 @@ TEST(ConvertCommand, UsageErrors) {
     EXPECT_EQ(run.err, "tessaline-convert: " + a.toUtf8() + ": Not a directory\n");
 
     const QStringList usage[] = {
-        {"-d", "pipe", a},
+        {"-d", "", a},
+        {"--quoted", "--literal", a},
         {"--format", "xml", a},
         {"--no-such-option", a},
         {},
