@@ -1,5 +1,6 @@
 // tessaline-convert: converts delimited text files to JSON (standard JSON by default, or the
 // window's line-oriented layout), for scripts and pipelines.
+
 #include "ConvertCommand.h"
 #include "FileNames.h"
 #include "StopSignals.h"
