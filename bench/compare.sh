@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Converts the same generated CSV files with tessaline-convert, with the reference writer
-# (shared/perf/limit.cpp: a plain single-threaded streaming writer of the same layout) and with
+# (bench/ReferenceWriter.cpp: a plain single-threaded streaming writer of the same layout; set
+# REFERENCE_SOURCE to build another single-file writer with the same command line) and with
 # Miller, in turn within each run, and prints wall time, input MB/s and peak RSS per run, the
 # median of the paired ratios, and the best run of each.
 #   bench/compare.sh [RUNS] [all|miller|jobs]   (miller: only the large files; jobs: only -j)
@@ -29,12 +30,11 @@ done
 
 cd "$root"
 [[ -f $build/CMakeCache.txt ]] || cmake --preset bench >/dev/null
-cmake --build "$build" --target tessaline-convert tessaline-bench-gen >/dev/null
-reference=$build/bench/limit
-reference_source=${REFERENCE_SOURCE:-$root/../shared/perf/limit.cpp}
-if [[ ! -x $reference || $reference_source -nt $reference ]]; then
-    [[ -f $reference_source ]] || { echo "compare.sh: no reference at $reference_source (set REFERENCE_SOURCE)" >&2; exit 1; }
-    g++ -O2 -std=c++17 -o "$reference" "$reference_source"
+cmake --build "$build" --target tessaline-convert tessaline-bench-gen tessaline-bench-reference >/dev/null
+reference=$build/bench/tessaline-bench-reference
+if [[ -n ${REFERENCE_SOURCE:-} ]]; then
+    reference=$build/bench/reference-from-source
+    g++ -O2 -std=c++17 -o "$reference" "$REFERENCE_SOURCE"
 fi
 
 mkdir -p "$data"
@@ -82,6 +82,13 @@ for input in "${inputs[@]}"; do
     echo
     echo "== $(basename "$input"): $mb MB, $(wc -l <"$input") lines"
     printf '%-18s %4s %10s %10s %14s\n' tool run "wall s" "MB/s" "peak RSS MB"
+    # The two writers agree byte for byte, or the race means nothing.
+    mkdir -p "$out/check-reference" "$out/check-convert"
+    "$reference" -o "$out/check-reference" "$input"
+    "$convert" -q --format layout -o "$out/check-convert" "$input"
+    cmp -s "$out"/check-{reference,convert}/"$(basename "${input%.*}").json" ||
+        { echo "compare.sh: the reference and tessaline-convert disagree on $input" >&2; exit 1; }
+    rm -rf "$out"/check-{reference,convert}
     declare -A best=() rss=()
     ratios_reference=() ratios_miller=()
     for ((i = 1; i <= runs; i++)); do
@@ -89,7 +96,7 @@ for input in "${inputs[@]}"; do
         for tool in tessaline-convert reference miller; do
             case $tool in
             miller) read -r seconds kb < <(run_once "$out/miller.json" mlr --icsv --ojson cat "$input") ;;
-            reference) read -r seconds kb < <(run_once /dev/null "$reference" -s "$input" "$out/reference.json") ;;
+            reference) read -r seconds kb < <(run_once /dev/null "$reference" -o "$out" "$input") ;;
             *) read -r seconds kb < <(run_once /dev/null "$convert" -q --format layout -o "$out" "$input") ;;
             esac
             wall[$tool]=$seconds
