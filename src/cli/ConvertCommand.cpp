@@ -203,7 +203,9 @@ int defaultJobs() {
 
 void SayStopping() {
     if (std::FILE* terminal = g_progressTerminal.load()) {
-        std::fputs("\r\x1b[Ktessaline-convert: stopping\n", terminal);
+        std::fputs(ProgressLine::TerminalErases() ? "\r\x1b[Ktessaline-convert: stopping\n"
+                                                  : "\ntessaline-convert: stopping\n",
+                   terminal);
         std::fflush(terminal);
     }
 }

@@ -72,18 +72,32 @@ void ProgressLine::show(const BatchInput& current, qsizetype index, qsizetype co
     if (m_lastDrawn >= 0 && now - m_lastDrawn < kRedrawInterval)
         return;
     m_lastDrawn = now;
-    const QByteArray line = ("\r\x1b[K" + text(current, index, count)).toUtf8();
+    const QString shown = text(current, index, count);
+    const QByteArray line = returnOver(m_shownWidth) + shown.toUtf8();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), m_terminal);
     std::fflush(m_terminal);
     m_shown = true;
+    m_shownWidth = shown.size();
 }
 
 void ProgressLine::clear() {
     if (!m_shown)
         return;
-    std::fputs("\r\x1b[K", m_terminal);
+    std::fputs(returnOver(m_shownWidth).constData(), m_terminal);
     std::fflush(m_terminal);
     m_shown = false;
+    m_shownWidth = 0;
+}
+
+QByteArray ProgressLine::returnOver(qsizetype shownWidth) const {
+    if (m_erases)
+        return "\r\x1b[K";
+    return "\r" + QByteArray(shownWidth, ' ') + "\r";
+}
+
+bool ProgressLine::TerminalErases() {
+    const QByteArray term = qgetenv("TERM");
+    return !term.isEmpty() && term != "dumb";
 }
 
 QString ProgressLine::text(const BatchInput& input, qsizetype index, qsizetype count) {

@@ -14,6 +14,7 @@ namespace tessaline {
 // far, e.g.
 //   [12/40] data/part-12.csv  31.5 of 120.0 MB  84.2 MB/s
 // Each drawing replaces the line before; clear() removes it, so that a message can take its place.
+// A terminal that takes no escape sequences (TERM unset or "dumb") gets blanks instead.
 class ProgressLine {
 public:
     explicit ProgressLine(std::FILE* terminal);
@@ -26,13 +27,20 @@ public:
     // Removes the line, if it is shown.
     void clear();
 
+    // Whether the terminal of standard error erases a line on "\x1b[K", as TERM tells.
+    static bool TerminalErases();
+
 private:
     QString text(const BatchInput& current, qsizetype index, qsizetype count);
+    // Goes back to the line's start, over what is shown when it cannot be erased.
+    QByteArray returnOver(qsizetype shownWidth) const;
 
     std::FILE* m_terminal;
     QElapsedTimer m_clock;
     qint64 m_lastDrawn = -1;
     bool m_shown = false;
+    bool m_erases = TerminalErases();
+    qsizetype m_shownWidth = 0;
     qint64 m_bytesDone = 0;
     // The input the run waits for, with its size and identity once looked up.
     qsizetype m_current = -1;

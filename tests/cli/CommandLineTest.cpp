@@ -5,6 +5,7 @@
 #include "RecordTransform.h"
 
 #include "cli/CommandResult.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <QDirIterator>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -34,6 +36,7 @@ using namespace tessaline;
 using test::CommandResult;
 using test::Escaped;
 using test::ReadBack;
+using test::ScopedEnvironmentVariable;
 using test::TempDir;
 
 namespace {
@@ -479,7 +482,14 @@ TEST(CommandLine, ProgressLineOnATerminalOnly) {
     const QByteArray missing = Bytes(dir.path("missing.csv"));
     const QByteArray message = "tessaline-convert: " + missing + ": No such file or directory\n";
 
-    for (const bool quiet : {false, true}) {
+    const struct {
+        const char* term; // nullptr: unset
+        bool quiet;
+    } cases[] = {{"xterm", false}, {"dumb", false}, {nullptr, false}, {"xterm", true}};
+    for (const auto& [term, quiet] : cases) {
+        SCOPED_TRACE(term ? term : "TERM unset");
+        const ScopedEnvironmentVariable termSet("TERM",
+                                                term ? std::optional<QByteArray>(term) : std::nullopt);
         const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(terminal, 0);
         ASSERT_EQ(::grantpt(terminal), 0);
@@ -509,14 +519,21 @@ TEST(CommandLine, ProgressLineOnATerminalOnly) {
             EXPECT_EQ(Escaped(shown), Escaped(message));
             continue;
         }
-        // Each drawing begins by clearing the line: what stays are the messages, each on a
-        // cleared line, and the line is left empty at the end.
+        // Each drawing begins by clearing the line (with blanks where the terminal takes no
+        // escape sequence): what stays are the messages, each on a cleared line, and the line is
+        // left empty at the end.
+        const bool erases = term && std::string_view(term) != "dumb";
+        EXPECT_EQ(shown.contains('\x1b'), erases) << Escaped(shown);
         const QList<QByteArray> pieces = shown.split('\r');
         QByteArray messages;
         int drawings = 0;
         for (const QByteArray& piece : pieces.mid(1)) {
-            ASSERT_TRUE(piece.startsWith("\x1b[K")) << Escaped(shown);
-            const QByteArray text = piece.mid(3);
+            if (!erases && piece.trimmed().isEmpty())
+                continue; // blanks over what was shown
+            if (erases) {
+                ASSERT_TRUE(piece.startsWith("\x1b[K")) << Escaped(shown);
+            }
+            const QByteArray text = erases ? piece.mid(3) : piece;
             if (text.endsWith('\n')) {
                 messages += text;
             } else if (!text.isEmpty()) {
@@ -528,7 +545,8 @@ TEST(CommandLine, ProgressLineOnATerminalOnly) {
         EXPECT_TRUE(pieces.first().isEmpty()) << Escaped(shown);
         EXPECT_GE(drawings, 1);
         EXPECT_EQ(Escaped(messages), Escaped(message));
-        EXPECT_TRUE(pieces.last() == "\x1b[K" || pieces.last().endsWith('\n')) << Escaped(shown);
+        EXPECT_TRUE(pieces.last() == (erases ? "\x1b[K" : "") || pieces.last().endsWith('\n'))
+            << Escaped(shown);
     }
 }
 

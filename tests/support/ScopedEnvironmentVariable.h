@@ -6,13 +6,17 @@
 
 namespace tessaline::test {
 
-// An environment variable set for as long as this lives; then it is as it was before.
+// An environment variable set (or, for no value, unset) for as long as this lives; then it is as
+// it was before.
 class ScopedEnvironmentVariable {
 public:
-    ScopedEnvironmentVariable(const char* name, const QByteArray& value) : m_name(name) {
+    ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value) : m_name(name) {
         if (qEnvironmentVariableIsSet(name))
             m_before = qgetenv(name);
-        qputenv(name, value);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
     }
     ~ScopedEnvironmentVariable() {
         if (m_before)
