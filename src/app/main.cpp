@@ -2,10 +2,13 @@
 
 #include "Form1.h"
 #include "ProductionSeams.h"
+#include "StandardDescriptors.h"
 
 #include <QApplication>
 
 int main(int, char* argv[]) {
+    if (!tessaline::OpenClosedStandardDescriptors())
+        return 1;
     // Command-line arguments are ignored, Qt's own among them.
     int argc = 1;
     QApplication app(argc, argv);

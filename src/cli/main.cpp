@@ -3,9 +3,12 @@
 
 #include "ConvertCommand.h"
 #include "FileNames.h"
+#include "StandardDescriptors.h"
 #include "StopSignals.h"
 
 int main(int argc, char* argv[]) {
+    if (!tessaline::OpenClosedStandardDescriptors())
+        return tessaline::kExitSomeFailed;
     // The arguments' own bytes: Qt's decoding would lose those that are not UTF-8, and a leading
     // U+FEFF.
     QStringList arguments;

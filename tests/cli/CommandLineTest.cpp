@@ -37,18 +37,31 @@ namespace {
 
 const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
 
+// A standard descriptor of the program opened on another file (for writing), or closed.
+struct Descriptor {
+    int number;
+    const char* path; // nullptr: closed
+};
+
 // The built program started with `args` as they are, standard input from `input` (empty by
-// default), standard output captured, standard error captured or on `errFd`.
+// default), standard output captured, standard error captured or on `errFd`, and then
+// `descriptors` as they say.
 class Process {
 public:
     explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1,
-                     const QByteArray& input = "/dev/null")
+                     const QByteArray& input = "/dev/null", const std::vector<Descriptor>& descriptors = {})
         : m_out(std::tmpfile()), m_err(std::tmpfile()) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, ::fileno(m_out), 1);
         posix_spawn_file_actions_adddup2(&actions, errFd >= 0 ? errFd : ::fileno(m_err), 2);
+        for (const Descriptor& d : descriptors) {
+            if (d.path)
+                posix_spawn_file_actions_addopen(&actions, d.number, d.path, O_WRONLY, 0);
+            else
+                posix_spawn_file_actions_addclose(&actions, d.number);
+        }
         const QByteArray where = EncodeFileName(folder);
         if (!folder.isEmpty())
             posix_spawn_file_actions_addchdir_np(&actions, where.constData());
@@ -495,6 +508,67 @@ TEST(CommandLine, StandardInputToStandardOutputInEveryEncoding) {
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         EXPECT_EQ(Escaped(run.out), Escaped(ConvertBytesToJson(c.bytes, c.format)));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"stream.csv"});
+    }
+}
+
+// Bytes that should be equal, and where they first differ when they are not.
+testing::AssertionResult SameBytes(const QByteArray& got, const QByteArray& want) {
+    if (got == want)
+        return testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return testing::AssertionFailure() << got.size() << " bytes, not " << want.size() << "; from byte " << at
+                                       << ": " << Escaped(got.mid(at, 120));
+}
+
+// Started with standard descriptors closed, as cron and some daemons start programs, the program
+// must not hand their numbers to the files it opens: its messages, or the output of "-", would
+// land in a result. Standard input is a pipe kept open until big.csv's result is being written,
+// so the messages of "-" and gone.csv, which come before big.csv, are printed while it is open:
+// big.csv, of many short fields, takes long enough to convert for the program to look at the
+// inputs before it again.
+TEST(CommandLine, ClosedStandardDescriptorsNeverReachAResult) {
+    QByteArray big;
+    for (int k = 0; k < 50; ++k)
+        big += "k" + QByteArray::number(k) + (k < 49 ? "," : "\n");
+    big += QByteArray("a,").repeated(49).append("a\n").repeated(100'000);
+    const RecordFormat json(QStringLiteral(","), OutputFormat::Json, false);
+    const QByteArray expected = ConvertBytesToJson(big, json);
+    const QByteArray fromPipe = "k\nv\n";
+    const struct {
+        const char* what;
+        std::vector<Descriptor> closed;
+    } cases[] = {
+        {"standard error", {{2, nullptr}}},
+        {"standard output and standard error", {{1, nullptr}, {2, nullptr}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("big.csv", big);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        // The program opens the pipe's reading end anew before it starts; the writing end is ours.
+        Process process({"-q", "--format", "json", "-j", "2", "-", "gone.csv", "big.csv"}, dir.path(), -1,
+                        "/dev/fd/" + QByteArray::number(pipe[0]), c.closed);
+        ::close(pipe[0]);
+        EXPECT_EQ(::write(pipe[1], fromPipe.constData(), std::size_t(fromPipe.size())), fromPipe.size());
+        const auto writing = [&] {
+            return !QDir(dir.path()).entryList({".big.json*"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!writing() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(pipe[1]);
+        const CommandResult run = process.wait();
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(SameBytes(TempDir::read(dir.path("big.json")), expected));
+        const bool outputOpen = c.closed.size() == 1;
+        EXPECT_EQ(Escaped(run.out), Escaped(outputOpen ? ConvertBytesToJson(fromPipe, json) : ""));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"big.csv", "big.json"}));
     }
 }
 
