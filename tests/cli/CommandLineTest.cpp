@@ -572,4 +572,14 @@ TEST(CommandLine, ClosedStandardDescriptorsNeverReachAResult) {
     }
 }
 
+// The answer to --help or --version that cannot be written is a failure, said on standard error.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const CommandResult run = Process({option}, {}, -1, "/dev/null", {{1, "/dev/full"}}).wait();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), "tessaline-convert: write error: No space left on device\n");
+    }
+}
+
 } // namespace
