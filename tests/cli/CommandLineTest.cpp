@@ -582,4 +582,102 @@ TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFail) {
     }
 }
 
+// A tree deeper than the system's path limit, made through descriptors, since no path reaches its
+// bottom: the chain of folders T/nnn…/nnn…/…/E, E's own path well below the limit, and in E a
+// folder and a file whose paths pass it. Removed through descriptors too.
+class BeyondThePathLimit {
+public:
+    explicit BeyondThePathLimit(const QString& root) : m_root(Bytes(root) + "/T") {
+        m_levels.push_back(openFolder(AT_FDCWD, m_root));
+        m_path = m_root;
+        while (m_path.size() + 41 <= 4000)
+            down(QByteArray(40, 'n'));
+        down(QByteArray(4050 - m_path.size() - 1, 'e'));
+        const int inE = m_levels.back();
+        write(inE, "deep.csv", "k\nv");
+        EXPECT_EQ(::mkdirat(inE, kFolder, 0700), 0);
+        const int beyond = openFolder(inE, kFolder);
+        write(beyond, "x.csv", "k\nv");
+        ::close(beyond);
+        write(inE, kFile, "k\nv");
+    }
+    ~BeyondThePathLimit() {
+        ::unlinkat(m_levels.back(), kFile, 0);
+        ::unlinkat(m_levels.back(), "deep.csv", 0);
+        ::unlinkat(m_levels.back(), "deep.json", 0);
+        const int beyond = ::openat(m_levels.back(), kFolder, O_RDONLY | O_DIRECTORY);
+        ::unlinkat(beyond, "x.csv", 0);
+        ::close(beyond);
+        ::unlinkat(m_levels.back(), kFolder, AT_REMOVEDIR);
+        for (std::size_t k = m_levels.size() - 1; k > 0; --k) {
+            ::close(m_levels[k]);
+            ::unlinkat(m_levels[k - 1], m_names[k - 1].constData(), AT_REMOVEDIR);
+        }
+        ::close(m_levels.front());
+        ::rmdir(m_root.constData());
+    }
+    BeyondThePathLimit(const BeyondThePathLimit&) = delete;
+    BeyondThePathLimit& operator=(const BeyondThePathLimit&) = delete;
+
+    // T, the folder to scan.
+    const QByteArray& root() const { return m_root; }
+    // E, the deepest folder that can be entered, and what the limit keeps out of reach in it.
+    const QByteArray& deepest() const { return m_path; }
+    QByteArray folderBeyond() const { return m_path + '/' + kFolder; }
+    QByteArray fileBeyond() const { return m_path + '/' + kFile; }
+    // Whether E holds `name`.
+    bool holds(const char* name) const { return ::faccessat(m_levels.back(), name, F_OK, 0) == 0; }
+
+private:
+    static constexpr char kFolder[] = "folder-past-the-limit-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    static constexpr char kFile[] = "file-past-the-limit-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.csv";
+
+    static int openFolder(int at, const char* name) {
+        if (at == AT_FDCWD) {
+            EXPECT_EQ(::mkdir(name, 0700), 0);
+        }
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY);
+        EXPECT_GE(fd, 0) << name;
+        return fd;
+    }
+    void down(const QByteArray& name) {
+        EXPECT_EQ(::mkdirat(m_levels.back(), name.constData(), 0700), 0);
+        m_names.push_back(name);
+        m_levels.push_back(openFolder(m_levels.back(), name.constData()));
+        m_path += '/' + name;
+    }
+    static void write(int at, const char* name, const QByteArray& bytes) {
+        const int fd = ::openat(at, name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+
+    QByteArray m_root;
+    QByteArray m_path;
+    std::vector<QByteArray> m_names; // of the levels below T
+    std::vector<int> m_levels;       // T and each level below it
+};
+
+TEST(CommandLine, WhatTheScanCannotReachForThePathLimitIsNamed) {
+    TempDir dir;
+    const BeyondThePathLimit tree(dir.path());
+    ASSERT_LT(tree.deepest().size() + 30, 4096);
+    ASSERT_GT(tree.folderBeyond().size(), 4096);
+    ASSERT_GT(tree.fileBeyond().size(), 4096);
+
+    const CommandResult run = RunProgram({"-q", tree.root()});
+    EXPECT_EQ(run.status, 1);
+    // E's path written as "E", so that a failure reads.
+    const auto line = [&](const QByteArray& path) {
+        return "tessaline-convert: " +
+               QuotedName(DecodeFileName(path)).toUtf8().replace(tree.deepest(), "E") +
+               ": File name too long\n";
+    };
+    EXPECT_EQ(QByteArray(run.err).replace(tree.deepest(), "E").toStdString(),
+              (line(tree.folderBeyond()) + line(tree.fileBeyond())).toStdString());
+    // Everything short of the limit is converted.
+    EXPECT_TRUE(tree.holds("deep.json"));
+}
+
 } // namespace
