@@ -2,11 +2,14 @@
 
 #include "Form1.h"
 #include "ProductionSeams.h"
+#include "StandardDescriptors.h"
 #include "StopSignals.h"
 
 #include <QApplication>
 
 int main(int, char* argv[]) {
+    if (!tessaline::OpenClosedStandardDescriptors())
+        return 1;
     // Like closing the window: the results being written are removed, every destination stays as
     // it was.
     tessaline::EndOnStopSignals();

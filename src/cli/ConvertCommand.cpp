@@ -52,10 +52,14 @@ Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error
 SIGTERM or SIGHUP stops at once, each destination as it was, and ends the process by the signal.
 )";
 
-void print(std::FILE* stream, const QString& text) {
+// Returns 0 when the text was written whole, or the error number of the write that failed.
+int print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size()) &&
+        std::fflush(stream) == 0;
+    return written ? 0 : (errno != 0 ? errno : EIO);
 }
 
 QString failureLine(const QString& name, const QString& description) {
@@ -79,6 +83,16 @@ int usageError(std::FILE* err, const QString& message) {
 
 QString platformDescription(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The help or the version, which the caller asked for: an answer that did not reach it is a
+// failure, as for any other output.
+int printAnswer(std::FILE* out, std::FILE* err, const QString& text) {
+    if (const int error = print(out, text); error != 0) {
+        print(err, failureLine(QStringLiteral("write error"), platformDescription(error)));
+        return kExitSomeFailed;
+    }
+    return kExitOk;
 }
 
 // A path of the folder scan as the user would write it: no doubled or final separators.
@@ -236,14 +250,11 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
-    if (parser.isSet(helpOption)) {
-        print(out, QString::fromUtf8(kHelp));
-        return kExitOk;
-    }
-    if (parser.isSet(versionOption)) {
-        print(out, QStringLiteral("tessaline-convert %1\n").arg(QStringLiteral(TESSALINE_VERSION)));
-        return kExitOk;
-    }
+    if (parser.isSet(helpOption))
+        return printAnswer(out, err, QString::fromUtf8(kHelp));
+    if (parser.isSet(versionOption))
+        return printAnswer(out, err,
+                           QStringLiteral("tessaline-convert %1\n").arg(QStringLiteral(TESSALINE_VERSION)));
 
     BatchSettings settings;
     QString delimiter = QStringLiteral(",");

@@ -3,9 +3,12 @@
 
 #include "ConvertCommand.h"
 #include "FileNames.h"
+#include "StandardDescriptors.h"
 #include "StopSignals.h"
 
 int main(int argc, char* argv[]) {
+    if (!tessaline::OpenClosedStandardDescriptors())
+        return tessaline::kExitSomeFailed;
     // A stop signal abandons the files under way, each destination as it was.
     tessaline::EndOnStopSignals(tessaline::SayStopping);
 

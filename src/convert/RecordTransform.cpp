@@ -687,7 +687,7 @@ QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, s
     {
         MemorySource source(file);
         DecodingReader reader(source, UnmarkedTextOf(format), bufferSize);
-        ByteArrayWriter out(bytes);
+        ByteArrayWriter out(bytes, bufferSize);
         int step = 0;
         streamText(reader, format, out, step,
                    bufferSize * (reader.encoding() == TextEncoding::Utf16 ? 2 : 1));
@@ -695,10 +695,10 @@ QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, s
     return bytes;
 }
 
-QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter) {
+QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter, std::size_t bufferSize) {
     QByteArray bytes;
     {
-        ByteArrayWriter out(bytes);
+        ByteArrayWriter out(bytes, bufferSize);
         int step = 0;
         layoutOfLines(lines, delimiter, out, step);
     }

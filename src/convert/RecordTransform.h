@@ -71,13 +71,15 @@ inline UnmarkedText UnmarkedTextOf(const RecordFormat& format) {
 // writing fails, or a quote is left open.
 void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step);
 
-// The output of a whole input file's bytes (mark included), read through buffers of
+// The output of a whole input file's bytes (mark included), read and written through buffers of
 // `bufferSize` bytes.
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format,
                               std::size_t bufferSize = DecodingReader::kDefaultBufferSize);
 
-// The output of lines already decoded, as bytes, mark included.
-QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter);
+// The output of lines already decoded, as bytes, mark included, written through a buffer of
+// `bufferSize` bytes.
+QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter,
+                                   std::size_t bufferSize = BufferedWriter::kBufferSize);
 
 // Writes the output of `lines` to `destination`, which it replaces whole or not at all
 // (ResultFile.h). Throws Failure when the destination cannot be written.

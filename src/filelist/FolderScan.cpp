@@ -115,14 +115,16 @@ private:
 
     Outcome lookInto(ReportingProcedure& proc, bool& localRule, const QString& parent, QStringList& found) {
         Outcome outcome = Outcome::Keep;
-        proc.at(108);
-        if (IsFolder(parent) != true)
-            return outcome;
+        // The length first: the system examines no path past its limit, so a folder found below
+        // the limit's edge would otherwise look like one that is gone, and go unnamed.
         proc.at(110);
         if (NativeLength(parent) >= m_rules.pathBytes) {
             leftOut(parent, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
             return outcome;
         }
+        proc.at(108);
+        if (IsFolder(parent) != true)
+            return outcome;
         bool passes = false;
         if (!guarded(proc, localRule, 112, parent, outcome, [&] { passes = passesFolderTest(parent); }))
             return outcome;
@@ -182,6 +184,7 @@ QStringList ListFilesInTree(const QString& folder, QStringView pattern, const Fo
     const QChar sep = context.separator;
     QStringList folders{folder + sep};
     GetSubDirectories2016(folders, true, context);
+    const qsizetype pathBytes = fs.nameRules().pathBytes;
 
     const auto leftOut = [&](const QString& path, const QString& description) {
         if (context.reportLeftOut)
@@ -202,9 +205,11 @@ QStringList ListFilesInTree(const QString& folder, QStringView pattern, const Fo
                 continue;
             const QString path = dir + sep + name;
             if (!IsExistingFile(fs, path)) {
-                // A dangling link, or something that is no file to read (a pipe, a device).
+                // A dangling link, something that is no file to read (a pipe, a device), or a name
+                // that takes the path past the system's limit.
+                const int error = NativeLength(path) >= pathBytes ? ENAMETOOLONG : ENOENT;
                 leftOut(path, IsFolder(path).has_value() ? QStringLiteral("Not a regular file")
-                                                         : QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                                         : QString::fromLocal8Bit(std::strerror(error)));
                 continue;
             }
             try {

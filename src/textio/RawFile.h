@@ -81,7 +81,8 @@ class BufferedWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-    BufferedWriter();
+    // A buffer of `bufferSize` bytes (at least 1); sendBuffer() must hand back one of that size.
+    explicit BufferedWriter(std::size_t bufferSize = kBufferSize);
     virtual ~BufferedWriter() = default;
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
@@ -91,7 +92,7 @@ public:
 #endif
     void
     write(const char* data, std::size_t size) {
-        if (size > kBufferSize - m_used) [[unlikely]] {
+        if (size > m_size - m_used) [[unlikely]] {
             flushAndWrite(data, size);
             return;
         }
@@ -139,6 +140,7 @@ protected:
 private:
     void flushAndWrite(const char* data, std::size_t size);
 
+    std::size_t m_size;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     qint64 m_sent = 0;
@@ -184,7 +186,8 @@ private:
 // Output collected in memory.
 class ByteArrayWriter final : public BufferedWriter {
 public:
-    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
+    explicit ByteArrayWriter(QByteArray& out, std::size_t bufferSize = kBufferSize)
+        : BufferedWriter(bufferSize), m_out(out) {}
     ~ByteArrayWriter() override { flush(); }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "RawFile.h"
 
+#include <algorithm>
+
 namespace tessaline {
 namespace {
 
@@ -48,7 +50,9 @@ bool DetectByteOrderMark(const QString& path, EncodingFlags& flags) {
 
 TextLines DecodeTextFile(QByteArray bytes, EncodingFlags& flags) {
     MemorySource source(bytes);
-    DecodingReader reader(source);
+    // The bytes are all here: a buffer larger than they are would only be allocated and cleared.
+    DecodingReader reader(source,
+                          std::min(std::size_t(bytes.size()) + 1, DecodingReader::kDefaultBufferSize));
     SetEncodingFlags(reader.mark(), flags);
     return decodeAll(reader);
 }

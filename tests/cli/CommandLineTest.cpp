@@ -43,19 +43,32 @@ namespace {
 
 const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
 
-// The built program started with `args` as they are, standard input from `input` (empty by
-// default), standard output captured, standard error captured or on `errFd`.
+// A standard descriptor of the program opened on another file (for writing), or closed.
+struct Descriptor {
+    int number;
+    const char* path; // nullptr: closed
+};
+
+// The built program (or `program`) started with `args` as they are, standard input from `input`
+// (empty by default), standard output captured or on `outFd`, standard error captured or on
+// `errFd`, and then `descriptors` as they say.
 class Process {
 public:
     explicit Process(const std::vector<QByteArray>& args, const QString& folder = {}, int errFd = -1,
-                     const QByteArray& input = "/dev/null", int outFd = -1,
-                     const char* program = TESSALINE_CONVERT)
+                     const QByteArray& input = "/dev/null", const std::vector<Descriptor>& descriptors = {},
+                     int outFd = -1, const char* program = TESSALINE_CONVERT)
         : m_out(std::tmpfile()), m_err(std::tmpfile()) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, outFd >= 0 ? outFd : ::fileno(m_out), 1);
         posix_spawn_file_actions_adddup2(&actions, errFd >= 0 ? errFd : ::fileno(m_err), 2);
+        for (const Descriptor& d : descriptors) {
+            if (d.path)
+                posix_spawn_file_actions_addopen(&actions, d.number, d.path, O_WRONLY, 0);
+            else
+                posix_spawn_file_actions_addclose(&actions, d.number);
+        }
         const QByteArray where = EncodeFileName(folder);
         if (!folder.isEmpty())
             posix_spawn_file_actions_addchdir_np(&actions, where.constData());
@@ -387,7 +400,7 @@ TEST(CommandLine, ABrokenPipeOrTheFileSizeLimitFailsOneFile) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ::close(pipeFds[0]);
-    Process piped({"-q", "-j", "1", "-", "small.csv"}, dir.path(), -1, EncodeFileName(dir.path("in.csv")),
+    Process piped({"-q", "-j", "1", "-", "small.csv"}, dir.path(), -1, EncodeFileName(dir.path("in.csv")), {},
                   pipeFds[1]);
     ::close(pipeFds[1]);
     const CommandResult brokenPipe = piped.wait();
@@ -399,7 +412,7 @@ TEST(CommandLine, ABrokenPipeOrTheFileSizeLimitFailsOneFile) {
     // 64 blocks of 512 bytes at the most per file.
     const CommandResult limited = Process({"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", TESSALINE_CONVERT,
                                            "--format", "layout", "-q", "-j", "1", "big.csv", "small.csv"},
-                                          dir.path(), -1, "/dev/null", -1, "/bin/sh")
+                                          dir.path(), -1, "/dev/null", {}, -1, "/bin/sh")
                                       .wait();
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(Escaped(limited.err),
@@ -628,6 +641,175 @@ TEST(CommandLine, StandardInputToStandardOutputInEveryEncoding) {
         EXPECT_EQ(Escaped(run.out), Escaped(ConvertBytesToJson(c.bytes, c.format)));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"stream.csv"});
     }
+}
+
+// Bytes that should be equal, and where they first differ when they are not.
+testing::AssertionResult SameBytes(const QByteArray& got, const QByteArray& want) {
+    if (got == want)
+        return testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return testing::AssertionFailure() << got.size() << " bytes, not " << want.size() << "; from byte " << at
+                                       << ": " << Escaped(got.mid(at, 120));
+}
+
+// Started with standard descriptors closed, as cron and some daemons start programs, the program
+// must not hand their numbers to the files it opens: its messages, or the output of "-", would
+// land in a result. Standard input is a pipe kept open until big.csv's result is being written,
+// so the messages of "-" and gone.csv, which come before big.csv, are printed while it is open:
+// big.csv, of many short fields, takes long enough to convert for the program to look at the
+// inputs before it again.
+TEST(CommandLine, ClosedStandardDescriptorsNeverReachAResult) {
+    QByteArray big;
+    for (int k = 0; k < 50; ++k)
+        big += "k" + QByteArray::number(k) + (k < 49 ? "," : "\n");
+    big += QByteArray("a,").repeated(49).append("a\n").repeated(100'000);
+    const RecordFormat json(QStringLiteral(","), OutputFormat::Json, false);
+    const QByteArray expected = ConvertBytesToJson(big, json);
+    const QByteArray fromPipe = "k\nv\n";
+    const struct {
+        const char* what;
+        std::vector<Descriptor> closed;
+    } cases[] = {
+        {"standard error", {{2, nullptr}}},
+        {"standard output and standard error", {{1, nullptr}, {2, nullptr}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("big.csv", big);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        // The program opens the pipe's reading end anew before it starts; the writing end is ours.
+        Process process({"-q", "--format", "json", "-j", "2", "-", "gone.csv", "big.csv"}, dir.path(), -1,
+                        "/dev/fd/" + QByteArray::number(pipe[0]), c.closed);
+        ::close(pipe[0]);
+        EXPECT_EQ(::write(pipe[1], fromPipe.constData(), std::size_t(fromPipe.size())), fromPipe.size());
+        const auto writing = [&] {
+            return !QDir(dir.path()).entryList({".big.json*"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!writing() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(pipe[1]);
+        const CommandResult run = process.wait();
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(SameBytes(TempDir::read(dir.path("big.json")), expected));
+        const bool outputOpen = c.closed.size() == 1;
+        EXPECT_EQ(Escaped(run.out), Escaped(outputOpen ? ConvertBytesToJson(fromPipe, json) : ""));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"big.csv", "big.json"}));
+    }
+}
+
+// The answer to --help or --version that cannot be written is a failure, said on standard error.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const CommandResult run = Process({option}, {}, -1, "/dev/null", {{1, "/dev/full"}}).wait();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), "tessaline-convert: write error: No space left on device\n");
+    }
+}
+
+// A tree deeper than the system's path limit, made through descriptors, since no path reaches its
+// bottom: the chain of folders T/nnn…/nnn…/…/E, E's own path well below the limit, and in E a
+// folder and a file whose paths pass it. Removed through descriptors too.
+class BeyondThePathLimit {
+public:
+    explicit BeyondThePathLimit(const QString& root) : m_root(Bytes(root) + "/T") {
+        m_levels.push_back(openFolder(AT_FDCWD, m_root));
+        m_path = m_root;
+        while (m_path.size() + 41 <= 4000)
+            down(QByteArray(40, 'n'));
+        down(QByteArray(4050 - m_path.size() - 1, 'e'));
+        const int inE = m_levels.back();
+        write(inE, "deep.csv", "k\nv");
+        EXPECT_EQ(::mkdirat(inE, kFolder, 0700), 0);
+        const int beyond = openFolder(inE, kFolder);
+        write(beyond, "x.csv", "k\nv");
+        ::close(beyond);
+        write(inE, kFile, "k\nv");
+    }
+    ~BeyondThePathLimit() {
+        ::unlinkat(m_levels.back(), kFile, 0);
+        ::unlinkat(m_levels.back(), "deep.csv", 0);
+        ::unlinkat(m_levels.back(), "deep.json", 0);
+        const int beyond = ::openat(m_levels.back(), kFolder, O_RDONLY | O_DIRECTORY);
+        ::unlinkat(beyond, "x.csv", 0);
+        ::close(beyond);
+        ::unlinkat(m_levels.back(), kFolder, AT_REMOVEDIR);
+        for (std::size_t k = m_levels.size() - 1; k > 0; --k) {
+            ::close(m_levels[k]);
+            ::unlinkat(m_levels[k - 1], m_names[k - 1].constData(), AT_REMOVEDIR);
+        }
+        ::close(m_levels.front());
+        ::rmdir(m_root.constData());
+    }
+    BeyondThePathLimit(const BeyondThePathLimit&) = delete;
+    BeyondThePathLimit& operator=(const BeyondThePathLimit&) = delete;
+
+    // T, the folder to scan.
+    const QByteArray& root() const { return m_root; }
+    // E, the deepest folder that can be entered, and what the limit keeps out of reach in it.
+    const QByteArray& deepest() const { return m_path; }
+    QByteArray folderBeyond() const { return m_path + '/' + kFolder; }
+    QByteArray fileBeyond() const { return m_path + '/' + kFile; }
+    // Whether E holds `name`.
+    bool holds(const char* name) const { return ::faccessat(m_levels.back(), name, F_OK, 0) == 0; }
+
+private:
+    static constexpr char kFolder[] = "folder-past-the-limit-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    static constexpr char kFile[] = "file-past-the-limit-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.csv";
+
+    static int openFolder(int at, const char* name) {
+        if (at == AT_FDCWD) {
+            EXPECT_EQ(::mkdir(name, 0700), 0);
+        }
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY);
+        EXPECT_GE(fd, 0) << name;
+        return fd;
+    }
+    void down(const QByteArray& name) {
+        EXPECT_EQ(::mkdirat(m_levels.back(), name.constData(), 0700), 0);
+        m_names.push_back(name);
+        m_levels.push_back(openFolder(m_levels.back(), name.constData()));
+        m_path += '/' + name;
+    }
+    static void write(int at, const char* name, const QByteArray& bytes) {
+        const int fd = ::openat(at, name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+
+    QByteArray m_root;
+    QByteArray m_path;
+    std::vector<QByteArray> m_names; // of the levels below T
+    std::vector<int> m_levels;       // T and each level below it
+};
+
+TEST(CommandLine, WhatTheScanCannotReachForThePathLimitIsNamed) {
+    TempDir dir;
+    const BeyondThePathLimit tree(dir.path());
+    ASSERT_LT(tree.deepest().size() + 30, 4096);
+    ASSERT_GT(tree.folderBeyond().size(), 4096);
+    ASSERT_GT(tree.fileBeyond().size(), 4096);
+
+    const CommandResult run = RunProgram({"-q", tree.root()});
+    EXPECT_EQ(run.status, 1);
+    // E's path written as "E", so that a failure reads.
+    const auto line = [&](const QByteArray& path) {
+        return "tessaline-convert: " +
+               QuotedName(DecodeFileName(path)).toUtf8().replace(tree.deepest(), "E") +
+               ": File name too long\n";
+    };
+    EXPECT_EQ(QByteArray(run.err).replace(tree.deepest(), "E").toStdString(),
+              (line(tree.folderBeyond()) + line(tree.fileBeyond())).toStdString());
+    // Everything short of the limit is converted.
+    EXPECT_TRUE(tree.holds("deep.json"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TextWriter.h"
 #include "Failure.h"
+#include "RawFile.h"
 
 #include "support/TempDir.h"
 
@@ -52,6 +53,29 @@ TEST(WriteTextFile, FailsWhenTheFileCannotBeOpened) {
     TempDir dir;
     EXPECT_THROW(WriteTextFile(u"x", dir.path("no/such/folder/out.json"), 1, {}), Failure);
     EXPECT_THROW(WriteTextFile(u"x", dir.path(), 2, {}), Failure);
+}
+
+// Pieces shorter than the buffer, as long and longer, written through buffers of every size from
+// a byte up, come out whole and in order.
+TEST(BufferedWriter, AnyBufferSizeGivesThePiecesInOrder) {
+    QByteArray pieces[41];
+    QByteArray all;
+    for (int n = 0; n <= 40; ++n) {
+        for (int k = 0; k < n; ++k)
+            pieces[n].append(char('a' + (n + k) % 26));
+        all += pieces[n];
+    }
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                   std::size_t{16}, std::size_t{33}, BufferedWriter::kBufferSize}) {
+        QByteArray out;
+        {
+            ByteArrayWriter writer(out, size);
+            for (const QByteArray& piece : pieces)
+                writer.write(piece);
+            EXPECT_EQ(writer.written(), all.size()) << size;
+        }
+        EXPECT_EQ(out, all) << size;
+    }
 }
 
 } // namespace

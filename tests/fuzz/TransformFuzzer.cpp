@@ -110,9 +110,6 @@ qsizetype CountUnits(QByteArrayView haystack, QByteArrayView needle, qsizetype u
     return count;
 }
 
-// A buffer size that takes the largest input (-max_len) in one read.
-constexpr std::size_t kWhole = 8192;
-
 // A text without a mark as the JSON outputs read it: each well-formed UTF-8 sequence as its
 // character, every other byte as its Windows-1252 character.
 QString ModelUtf8OrCodePage(QByteArrayView bytes) {
@@ -233,14 +230,15 @@ std::optional<QByteArray> Convert(const QByteArray& file, const RecordFormat& fo
 // Checks the JSON outputs of `file`, and returns them joined, for comparing them with their
 // quoted reading.
 QByteArray CheckJson(const QByteArray& file, const QString& delimiter, bool quoted, std::size_t bufferSize,
-                     const std::optional<QStringList>& modelLines, bool delimiterCanMatch) {
+                     std::size_t whole, const std::optional<QStringList>& modelLines,
+                     bool delimiterCanMatch) {
     const std::optional<QByteArray> json = Convert(file, {delimiter, OutputFormat::Json, quoted}, bufferSize);
     const std::optional<QByteArray> lines =
-        Convert(file, {delimiter, OutputFormat::JsonLines, quoted}, kWhole);
+        Convert(file, {delimiter, OutputFormat::JsonLines, quoted}, whole);
     Check(json.has_value() == lines.has_value(), "both formats fail alike");
     if (!json)
         return {};
-    Check(*json == Convert(file, {delimiter, OutputFormat::Json, quoted}, kWhole),
+    Check(*json == Convert(file, {delimiter, OutputFormat::Json, quoted}, whole),
           "the buffer size changes nothing");
 
     QJsonParseError error;
@@ -305,11 +303,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         delimiter = QString::fromLatin1(bytes, qsizetype(length));
     }
     const QByteArray file(bytes + delimiterBytes, qsizetype(size - 1 - delimiterBytes));
+    // Buffers that take the whole input in one read. Buffers of the programs' own size (1 MiB)
+    // would cost more to allocate, clear and free, under the sanitizers, than the input costs
+    // to convert.
+    const std::size_t whole = std::size_t(file.size()) + 1;
 
     // Both flags set, as an earlier read may have left them: the read must set both afresh.
     EncodingFlags flags{true, true};
     const TextLines lines = DecodeTextFile(file, flags);
-    const QByteArray output = ConvertLinesToJsonBytes(lines, delimiter);
+    const QByteArray output = ConvertLinesToJsonBytes(lines, delimiter, whole);
 
     const TextEncoding encoding = EncodingOfMark(file);
     Check(lines.encoding() == encoding, "the mark decides the encoding");
@@ -339,7 +341,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mark + EncodeText(ModelLayout(modelLines, delimiter, delimiterCanMatch), encoding);
     Check(output == expected, "the output is the layout of the model");
 
-    const std::size_t small = 1 + std::size_t(data[0] >> 3) % 7;
+    // Buffers of 1 to 7 bytes cut a short input everywhere; a long one is cut at as many places,
+    // at varied offsets, by buffers 61 times as large, at a small part of the cost per byte.
+    const std::size_t small = (1 + std::size_t(data[0] >> 3) % 7) * (file.size() > 4096 ? 61 : 1);
     Check(ConvertBytesToJson(file, delimiter, small) == output, "the streaming layout is the layout");
 
     // The JSON outputs read a text without a mark as UTF-8 or the code page.
@@ -348,11 +352,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // QJsonDocument drops a U+FEFF that opens a string, so such texts are only checked to parse.
     const std::optional<QStringList> model =
         jsonText.contains(QChar(0xFEFF)) ? std::nullopt : std::optional(ModelLines(jsonText));
-    const QByteArray unquoted = CheckJson(file, delimiter, false, small, model, jsonCanMatch);
-    const QByteArray quoted = CheckJson(file, delimiter, true, small, std::nullopt, jsonCanMatch);
+    const QByteArray unquoted = CheckJson(file, delimiter, false, small, whole, model, jsonCanMatch);
+    const QByteArray quoted = CheckJson(file, delimiter, true, small, whole, std::nullopt, jsonCanMatch);
     const std::optional<QByteArray> quotedLayout =
         Convert(file, {delimiter, OutputFormat::Layout, true}, small);
-    Check(quotedLayout == Convert(file, {delimiter, OutputFormat::Layout, true}, kWhole),
+    Check(quotedLayout == Convert(file, {delimiter, OutputFormat::Layout, true}, whole),
           "the buffer size changes nothing for quoted fields");
     if (!text.contains(u'"')) {
         Check(quoted == unquoted, "quoted reading of a text without quotes changes nothing in JSON");

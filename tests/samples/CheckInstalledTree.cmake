@@ -2,11 +2,13 @@
 # checks the layout that the program relies on: the window, Samples/ and the pointer files side by
 # side in the program folder, reached through bin/tessaline, with tessaline-convert (which must
 # run), its manual page and bash completion, the desktop entry, the icon and the software centres'
-# metainfo in their usual places.
+# metainfo in their usual places. Neither program may search for libraries in the current folder
+# or beside itself (SearchPaths.cmake).
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
 #         -P CheckInstalledTree.cmake
 
-load_cache(${BUILD_DIR} READ_WITH_PREFIX "" TESSALINE_INSTALL_PROGRAMDIR)
+load_cache(${BUILD_DIR} READ_WITH_PREFIX "" TESSALINE_INSTALL_PROGRAMDIR CMAKE_READELF)
+include(${CMAKE_CURRENT_LIST_DIR}/SearchPaths.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(problems "")
@@ -50,6 +52,7 @@ else()
     if(NOT result EQUAL 0 OR NOT EXISTS ${WORK_DIR}/run/comma-fruit.json)
         problem("bin/tessaline-convert did not convert a sample (${result}): ${output}")
     endif()
+    tessaline_search_path_problems(${CMAKE_READELF} ${prefix}/bin/tessaline-convert ON problems)
 endif()
 set(manual ${prefix}/share/man/man1/tessaline-convert.1)
 if(NOT EXISTS ${manual})
@@ -67,6 +70,9 @@ endif()
 if(WITH_WINDOW)
     if(NOT EXISTS ${programdir}/tessaline OR IS_SYMLINK ${programdir}/tessaline)
         problem("${TESSALINE_INSTALL_PROGRAMDIR}/tessaline is missing")
+    endif()
+    if(EXISTS ${programdir}/tessaline)
+        tessaline_search_path_problems(${CMAKE_READELF} ${programdir}/tessaline ON problems)
     endif()
     file(REAL_PATH ${prefix}/bin/tessaline resolved)
     file(REAL_PATH ${programdir}/tessaline program)
