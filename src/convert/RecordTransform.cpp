@@ -678,8 +678,9 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
 
 } // namespace
 
-void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step) {
-    streamText(reader, format, out, step, DecodingReader::kDefaultBufferSize);
+void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step,
+                       std::size_t bufferSize) {
+    streamText(reader, format, out, step, bufferSize);
 }
 
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, std::size_t bufferSize) {

@@ -81,7 +81,7 @@ class BufferedWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-    BufferedWriter();
+    explicit BufferedWriter(std::size_t bufferSize = kBufferSize);
     virtual ~BufferedWriter() = default;
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
@@ -91,7 +91,7 @@ public:
 #endif
     void
     write(const char* data, std::size_t size) {
-        if (size > kBufferSize - m_used) [[unlikely]] {
+        if (size > m_bufferSize - m_used) [[unlikely]] {
             flushAndWrite(data, size);
             return;
         }
@@ -124,6 +124,10 @@ public:
         return m_sent + qint64(m_used);
     }
 
+    std::size_t bufferSize() const noexcept {
+        return m_bufferSize;
+    }
+
 protected:
     // Takes `size` bytes for good, or throws Failure.
     virtual void sendBytes(const char* data, std::size_t size) = 0;
@@ -139,6 +143,7 @@ protected:
 private:
     void flushAndWrite(const char* data, std::size_t size);
 
+    const std::size_t m_bufferSize;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     qint64 m_sent = 0;
@@ -171,7 +176,8 @@ private:
 // Output to a descriptor that this object does not own, such as standard output.
 class DescriptorWriter final : public BufferedWriter {
 public:
-    explicit DescriptorWriter(int fd) : m_fd(fd) {}
+    explicit DescriptorWriter(int fd, std::size_t bufferSize = kBufferSize)
+        : BufferedWriter(bufferSize), m_fd(fd) {}
     ~DescriptorWriter() override;
 
 protected:
