@@ -84,6 +84,42 @@ bool writeHeader(std::FILE* file, bool numbered, std::size_t bytes) {
     return ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
 }
 
+// Writes the file at `path` with `write`; returns the exit status.
+template <typename Write> int writeFile(const char* path, Write&& write) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        std::perror(path);
+        return 1;
+    }
+    const bool ok = write(file);
+    if (std::fclose(file) != 0 || !ok) {
+        std::perror(path);
+        return 1;
+    }
+    return 0;
+}
+
+// Rows of `columns` columns after their header, until about `bytes` are written.
+bool writeRows(std::FILE* file, int columns, std::size_t bytes) {
+    tessaline::bench::CsvGenerator generator(columns, 0x7E55A11E + std::uint64_t(columns));
+    std::size_t written = 0;
+    std::string chunk;
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+        written += chunk.size();
+        chunk.clear();
+    };
+    generator.appendHeader(chunk);
+    while (ok && written + chunk.size() < bytes) {
+        generator.appendRow(chunk);
+        if (chunk.size() >= (std::size_t{1} << 20))
+            flush();
+    }
+    flush();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -94,17 +130,9 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s: the header is short or numbered, of at least 1 MEGABYTES\n", argv[0]);
             return 2;
         }
-        std::FILE* file = std::fopen(argv[4], "wb");
-        if (!file) {
-            std::perror(argv[4]);
-            return 1;
-        }
-        const bool ok = writeHeader(file, numbered, std::size_t(megabytes) * 1000000);
-        if (std::fclose(file) != 0 || !ok) {
-            std::perror(argv[4]);
-            return 1;
-        }
-        return 0;
+        return writeFile(argv[4], [&](std::FILE* file) {
+            return writeHeader(file, numbered, std::size_t(megabytes) * 1000000);
+        });
     }
     if (argc == 6 && std::strcmp(argv[1], "--files") == 0) {
         const int count = std::atoi(argv[2]);
@@ -129,32 +157,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: COLUMNS must be 1 to 12 and MEGABYTES at least 1\n", argv[0]);
         return 2;
     }
-    std::FILE* file = std::fopen(argv[3], "wb");
-    if (!file) {
-        std::perror(argv[3]);
-        return 1;
-    }
-
-    tessaline::bench::CsvGenerator generator(columns, 0x7E55A11E + std::uint64_t(columns));
-    const std::size_t target = std::size_t(megabytes) * 1000000;
-    std::size_t written = 0;
-    std::string chunk;
-    bool ok = true;
-    const auto flush = [&] {
-        ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-        written += chunk.size();
-        chunk.clear();
-    };
-    generator.appendHeader(chunk);
-    while (ok && written + chunk.size() < target) {
-        generator.appendRow(chunk);
-        if (chunk.size() >= (std::size_t{1} << 20))
-            flush();
-    }
-    flush();
-    if (std::fclose(file) != 0 || !ok) {
-        std::perror(argv[3]);
-        return 1;
-    }
-    return 0;
+    return writeFile(
+        argv[3], [&](std::FILE* file) { return writeRows(file, columns, std::size_t(megabytes) * 1000000); });
 }
