@@ -25,13 +25,15 @@ private:
     QStringList m_failures;
 };
 
-// The one place where a batch converts an input.
+// The one place where a batch converts an input. The jobs share one budget of buffers.
 void convertInput(ReportingProcedure& proc, EncodingFlags& flags, const BatchInput& input,
                   const BatchSettings& settings, RunLedger& ledger) {
+    const ConversionBuffers buffers = BuffersForJobs(settings.jobs);
     if (input.standardStreams)
-        ConvertStandardStreams(proc, settings.format);
+        ConvertStandardStreams(proc, settings.format, buffers);
     else
-        ConvertFile(proc, flags, input.path, settings.choice, settings.format, ledger);
+        ConvertFile(proc, flags, input.path, settings.choice, settings.format, ledger, kNativeSeparator,
+                    SystemResultFileCalls(), buffers);
 }
 
 } // namespace

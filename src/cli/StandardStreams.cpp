@@ -7,10 +7,11 @@
 
 namespace tessaline {
 
-void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format) {
+void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format,
+                            const ConversionBuffers& buffers) {
     DescriptorSource input(::fileno(stdin));
     EncodingFlags flags;
-    ConvertStream(proc, flags, input, ::fileno(stdout), format);
+    ConvertStream(proc, flags, input, ::fileno(stdout), format, buffers);
 }
 
 } // namespace tessaline

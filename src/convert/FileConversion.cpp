@@ -2,9 +2,20 @@
 
 #include "RecordTransform.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tessaline {
+
+ConversionBuffers BuffersForJobs(int jobs) {
+    const std::size_t share = kBufferBudget / std::size_t(std::max(jobs, 1));
+    const ConversionBuffers full;
+    if (share >= 4 * full.size)
+        return full;
+    // Whole pages, so that each buffer takes no more than it uses.
+    constexpr std::size_t kPage = 4096;
+    return {std::clamp(share / 3 / kPage * kPage, kMinBufferSize, full.size), false};
+}
 
 QString ResultExtension(OutputFormat output) {
     return output == OutputFormat::JsonLines ? QStringLiteral(".jsonl") : QStringLiteral(".json");
@@ -44,7 +55,7 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
                  const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger, QChar sep,
-                 ResultFileCalls& calls) {
+                 ResultFileCalls& calls, const ConversionBuffers& buffers) {
     QString destination;
     if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
         return;
@@ -63,15 +74,15 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     proc.step(170, [&] {
         flags.Utf8Flag = false;
         file.emplace(input);
-        reader.emplace(*file, UnmarkedTextOf(format));
+        reader.emplace(*file, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
         return releaseUnwritten();
     const bool written = proc.step(172, [&] {
         proc.at(174);
-        ResultFile result(destination, calls);
-        ConvertTextToJson(*reader, format, result, proc.currentStepRef());
+        ResultFile result(destination, calls, buffers.size, buffers.writeBehind);
+        ConvertTextToJson(*reader, format, result, proc.currentStepRef(), buffers.size);
         result.commit();
     });
     if (!written)
@@ -79,19 +90,19 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
 }
 
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   const RecordFormat& format) {
+                   const RecordFormat& format, const ConversionBuffers& buffers) {
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         flags.Utf8Flag = false;
-        reader.emplace(input, UnmarkedTextOf(format));
+        reader.emplace(input, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
         return;
     proc.step(172, [&] {
         proc.at(174);
-        DescriptorWriter out(outputFd);
-        ConvertTextToJson(*reader, format, out, proc.currentStepRef());
+        DescriptorWriter out(outputFd, buffers.size);
+        ConvertTextToJson(*reader, format, out, proc.currentStepRef(), buffers.size);
         out.flush();
     });
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+
 namespace tessaline {
 
 // Where the output of one input goes.
@@ -24,6 +26,24 @@ struct OutputChoice {
     QString folder;
     QString extension = QStringLiteral(".json"); // of every result
 };
+
+// The buffers of one conversion: the reader's, the splitter's and the result's, `size` bytes each;
+// with `writeBehind` the result has a second one, written on a thread while the first fills.
+struct ConversionBuffers {
+    std::size_t size = DecodingReader::kDefaultBufferSize;
+    bool writeBehind = true;
+};
+
+// What all the conversions of a run that converts `jobs` files at once take for their buffers
+// together, at most; and the smallest buffer, below which system calls would cost more than the
+// conversion.
+inline constexpr std::size_t kBufferBudget = std::size_t{48} << 20;
+inline constexpr std::size_t kMinBufferSize = std::size_t{16} << 10;
+
+// The buffers of each of `jobs` conversions at once: the full ones while kBufferBudget holds them
+// all, else an equal share of it without write-behind (which buys nothing when the jobs
+// already keep the processors busy), never below kMinBufferSize.
+ConversionBuffers BuffersForJobs(int jobs);
 
 // The extension of results in `output`: ".jsonl" for JSON Lines, ".json" otherwise.
 QString ResultExtension(OutputFormat output);
@@ -43,11 +63,12 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 // result's writes go (tests make them fail).
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
                  const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger,
-                 QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls());
+                 QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls(),
+                 const ConversionBuffers& buffers = {});
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
 // of ConvertFile() from 170 on.
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   const RecordFormat& format);
+                   const RecordFormat& format, const ConversionBuffers& buffers = {});
 
 } // namespace tessaline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameTable.h"
 #include "UnitBuffer.h"
 
 #include <cstddef>
@@ -23,7 +24,9 @@ namespace tessaline {
 // every member (`","name":"`) is then built once, and a row copies them whole. A header too long
 // for that is walked for each row instead, and the numbers of its repeats are counted again, so
 // that it costs about its own text and a table of its distinct names, however many fields repeat
-// a name. The names together may take up to 2 GiB; a longer header fails with std::length_error.
+// a name. The table is made once the header is complete, for the number of distinct names that
+// a first pass estimates, so that it takes about 6 bytes a name, and the names that repeat 12
+// more. The names together may take up to 2 GiB; a longer header fails with std::length_error.
 class JsonKeys {
 public:
     // Openings of at most this many bytes in all are built once; a longer header is walked.
@@ -39,6 +42,9 @@ public:
     void finish();
 
     std::size_t size() const noexcept { return m_fields; }
+
+    // The bytes that the names, their table and the counts of their repeats take.
+    std::size_t footprint() const noexcept;
 
     // True when the openings of all the header's members are built (after finish()).
     bool expanded() const noexcept { return m_expanded; }
@@ -63,14 +69,20 @@ public:
     static constexpr std::string_view kMemberEnd = "\":\"";
 
 private:
-    static constexpr std::size_t kNotFound = ~std::size_t{0};
+    static constexpr std::size_t kNotFound = NameTable::kNotFound;
 
     void reserve(std::size_t size);
     std::string_view nameAt(std::size_t offset) const noexcept;
     // The slot of `name` in the table of distinct names, or kNotFound.
     std::size_t slotOf(std::string_view name) const noexcept;
-    void insert(std::uint32_t offset);
-    void place(std::uint32_t offset, std::uint32_t next);
+    std::size_t slotOf(std::string_view name, std::uint64_t hash) const noexcept;
+    // How many distinct names the header holds, about (a little more, rarely less).
+    std::size_t estimateDistinct() const;
+    // Fills the table of distinct names and marks each repeat.
+    void collect();
+    void markRepeated(std::size_t slot);
+    // The place of the name in `slot` among the names that repeat, or kNotFound.
+    std::size_t repeatOf(std::size_t slot) const noexcept;
     // The first of base_next, base_(next + 1) … that the header does not hold; `next` moves past it.
     std::uint32_t firstFree(std::string_view base, std::uint32_t& next) const;
     void expand();
@@ -83,15 +95,18 @@ private:
     std::size_t m_fields = 0;
     // The numbers of the repeats that skip a name of the header, in the order of the fields.
     std::string m_skips;
-    // Open addressing: offset + 1 of each distinct name of the header, 0 for a free slot; beside
-    // it, how many repeats of the name the header holds, and after finish() the number that the
-    // next repeat would take after the header (0 for a name not repeated).
-    std::vector<std::uint32_t> m_slots;
+    // The distinct names of the header, by the offset of their first field.
+    NameTable m_table;
+    // A bit per slot of the table, set for a name that repeats, and the number of bits set before
+    // each word: the place of the name among those that repeat.
+    std::vector<std::uint64_t> m_repeated;
+    std::vector<std::uint32_t> m_repeatedBefore;
+    // Per name that repeats: the number that its next repeat would take after the header.
     std::vector<std::uint32_t> m_next;
     // Whether some name of the header has the form of a repeat's name.
     bool m_numbered = false;
-    std::size_t m_inserted = 0;
-    // For a walk: per slot, the row it was last counted in (high half) and its next number.
+    // For a walk: per name that repeats, the row it was last counted in (high half) and its next
+    // number.
     std::vector<std::uint64_t> m_rowNext;
     std::uint32_t m_row = 0;
 

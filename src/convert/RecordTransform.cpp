@@ -556,10 +556,12 @@ void streamLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, Buff
             pos += header.data()[pos] == Unit('\r') && header.data()[pos + 1] == Unit('\n') ? 2 : 1;
     }
 
-    // What follows the header moves to a buffer of its own; the header stays where it is.
+    // What follows the header moves to a buffer of its own; the header stays where it is, in no
+    // more room than it takes.
     end -= pos;
     UnitBuffer<Unit> buffer(std::max(chunk, end));
     std::copy_n(header.data() + pos, end, buffer.data());
+    header.shrink(lineEnd);
     writer.setHeader(View(header.data(), lineEnd));
 
     Splitter<Unit, LayoutWriter<Unit>> splitter(delimiter, writer, pendingCr);
@@ -678,8 +680,9 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
 
 } // namespace
 
-void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step) {
-    streamText(reader, format, out, step, DecodingReader::kDefaultBufferSize);
+void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step,
+                       std::size_t bufferSize) {
+    streamText(reader, format, out, step, bufferSize);
 }
 
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, std::size_t bufferSize) {

@@ -67,9 +67,11 @@ inline UnmarkedText UnmarkedTextOf(const RecordFormat& format) {
 }
 
 // Streams the output of the text that `reader` decodes into `out` (not flushed). The reader
-// reads a text without a mark as UnmarkedTextOf(format) says. Throws Failure when reading or
-// writing fails, or a quote is left open.
-void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step);
+// reads a text without a mark as UnmarkedTextOf(format) says; its text is split in a buffer of
+// `bufferSize` bytes (the reader's own size, so that it reads straight into it). Throws Failure
+// when reading or writing fails, or a quote is left open.
+void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step,
+                       std::size_t bufferSize = DecodingReader::kDefaultBufferSize);
 
 // The output of a whole input file's bytes (mark included), read and written through buffers of
 // `bufferSize` bytes.

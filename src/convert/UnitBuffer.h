@@ -32,6 +32,17 @@ public:
         m_capacity = capacity;
     }
 
+    // Gives back the room beyond `capacity` units; the units within it stay.
+    void shrink(std::size_t capacity) {
+        if (capacity >= m_capacity)
+            return;
+        // Never none: realloc() to no bytes may free the block.
+        if (void* kept = std::realloc(m_data, std::max<std::size_t>(capacity, 1) * sizeof(Unit))) {
+            m_data = static_cast<Unit*>(kept);
+            m_capacity = std::max<std::size_t>(capacity, 1);
+        }
+    }
+
     // Makes room for at least `size` units, at least doubling the room when it grows, so that a
     // buffer filled a little at a time is moved only a few times.
     void grow(std::size_t size) {

@@ -172,8 +172,8 @@ void WriteAllToDescriptor(int fd, const char* data, std::size_t size) {
 }
 
 BufferedWriter::BufferedWriter(std::size_t bufferSize)
-    : m_size(std::max<std::size_t>(bufferSize, 1)), m_buffer(std::make_unique_for_overwrite<char[]>(m_size)) {
-}
+    : m_bufferSize(std::max<std::size_t>(bufferSize, 1)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(m_bufferSize)) {}
 
 void BufferedWriter::flush() {
     const std::size_t used = std::exchange(m_used, 0);
@@ -183,7 +183,7 @@ void BufferedWriter::flush() {
             m_buffer = sendBuffer(std::move(m_buffer), used);
         } catch (...) {
             // Writing may not go on after a failure, but the writer must stay whole.
-            m_buffer = std::make_unique_for_overwrite<char[]>(m_size);
+            m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferSize);
             throw;
         }
     }
@@ -193,7 +193,7 @@ void BufferedWriter::flushAndWrite(const char* data, std::size_t size) {
     // A piece larger than the buffer goes through it too, a buffer at a time, so that every byte
     // takes the one road of sendBuffer(), in order.
     for (;;) {
-        const std::size_t n = std::min(size, m_size - m_used);
+        const std::size_t n = std::min(size, m_bufferSize - m_used);
         std::memcpy(m_buffer.get() + m_used, data, n);
         m_used += n;
         data += n;

@@ -92,7 +92,7 @@ public:
 #endif
     void
     write(const char* data, std::size_t size) {
-        if (size > m_size - m_used) [[unlikely]] {
+        if (size > m_bufferSize - m_used) [[unlikely]] {
             flushAndWrite(data, size);
             return;
         }
@@ -125,6 +125,10 @@ public:
         return m_sent + qint64(m_used);
     }
 
+    std::size_t bufferSize() const noexcept {
+        return m_bufferSize;
+    }
+
 protected:
     // Takes `size` bytes for good, or throws Failure.
     virtual void sendBytes(const char* data, std::size_t size) = 0;
@@ -140,7 +144,7 @@ protected:
 private:
     void flushAndWrite(const char* data, std::size_t size);
 
-    std::size_t m_size;
+    const std::size_t m_bufferSize;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     qint64 m_sent = 0;
@@ -173,7 +177,8 @@ private:
 // Output to a descriptor that this object does not own, such as standard output.
 class DescriptorWriter final : public BufferedWriter {
 public:
-    explicit DescriptorWriter(int fd) : m_fd(fd) {}
+    explicit DescriptorWriter(int fd, std::size_t bufferSize = kBufferSize)
+        : BufferedWriter(bufferSize), m_fd(fd) {}
     ~DescriptorWriter() override;
 
 protected:

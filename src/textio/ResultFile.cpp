@@ -59,8 +59,9 @@ ResultFileCalls& SystemResultFileCalls() {
     return calls;
 }
 
-ResultFile::ResultFile(const QString& destination, ResultFileCalls& calls)
-    : m_calls(calls), m_destination(destination) {
+ResultFile::ResultFile(const QString& destination, ResultFileCalls& calls, std::size_t bufferSize,
+                       bool writeBehind)
+    : BufferedWriter(bufferSize), m_calls(calls), m_writeBehind(writeBehind), m_destination(destination) {
     if (destination.isEmpty())
         ThrowSystemFailure(ENOENT);
     const QByteArray target = EncodeFileName(destination);
@@ -114,11 +115,13 @@ std::unique_ptr<char[]> ResultFile::finishPending() {
 }
 
 std::unique_ptr<char[]> ResultFile::sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) {
+    if (!m_writeBehind)
+        return BufferedWriter::sendBuffer(std::move(buffer), size);
     std::unique_ptr<char[]> free = finishPending();
     m_inFlight = std::move(buffer);
     m_pending =
         std::async(std::launch::async, [this, data = m_inFlight.get(), size] { sendBytes(data, size); });
-    return free ? std::move(free) : std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return free ? std::move(free) : std::make_unique_for_overwrite<char[]>(bufferSize());
 }
 
 void ResultFile::discard() noexcept {

@@ -37,10 +37,15 @@ ResultFileCalls& SystemResultFileCalls();
 // file it points to. A folder that takes no new files fails the result ("cannot create a temporary
 // file in 'FOLDER': …"): the destination is never written in place.
 //
+// Bytes go through buffers of `bufferSize`. With `writeBehind`, a full buffer is written on a
+// thread of its own while the next one fills, so a result holds two buffers; without, it is
+// written at once, and a result holds one.
+//
 // Every failure throws Failure with the platform's description.
 class ResultFile final : public BufferedWriter {
 public:
-    explicit ResultFile(const QString& destination, ResultFileCalls& calls = SystemResultFileCalls());
+    explicit ResultFile(const QString& destination, ResultFileCalls& calls = SystemResultFileCalls(),
+                        std::size_t bufferSize = kBufferSize, bool writeBehind = true);
     ~ResultFile() override;
 
     // Writes what is buffered, closes the file and puts it in place.
@@ -50,8 +55,9 @@ public:
 
 protected:
     void sendBytes(const char* data, std::size_t size) override;
-    // Writes a full buffer on a thread of its own while the next one fills: the conversion and the
-    // file system's work overlap. A failure comes out at the next buffer or at commit().
+    // With write-behind, writes a full buffer on a thread of its own while the next one fills: the
+    // conversion and the file system's work overlap. A failure comes out at the next buffer or at
+    // commit().
     std::unique_ptr<char[]> sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) override;
 
 private:
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<char[]> m_inFlight;
 
     ResultFileCalls& m_calls;
+    const bool m_writeBehind;
     QString m_destination;
     QByteArray m_temporary;
     int m_fd = -1;

@@ -90,4 +90,51 @@ TEST_F(ConvertFileTest, FailuresAreReportedWithTheirStep) {
     EXPECT_EQ(proc.failures(), 3);
 }
 
+TEST(BuffersForJobs, TheJobsShareOneBudget) {
+    const ConversionBuffers full;
+    std::size_t before = full.size;
+    for (int jobs = 1; jobs <= 1024; ++jobs) {
+        SCOPED_TRACE(jobs);
+        const ConversionBuffers buffers = BuffersForJobs(jobs);
+        const std::size_t perJob = buffers.size * (buffers.writeBehind ? 4 : 3);
+        EXPECT_LE(std::size_t(jobs) * perJob, kBufferBudget);
+        EXPECT_GE(buffers.size, kMinBufferSize);
+        EXPECT_LE(buffers.size, before); // more jobs never get larger buffers
+        // The full buffers, written behind, whenever the budget holds them.
+        const bool fullFit = std::size_t(jobs) * 4 * full.size <= kBufferBudget;
+        EXPECT_EQ(buffers.writeBehind, fullFit);
+        if (fullFit) {
+            EXPECT_EQ(buffers.size, full.size);
+        } else if (buffers.size < full.size) {
+            EXPECT_GT(std::size_t(jobs) * 3 * (buffers.size + 4096), kBufferBudget) << "a share left unused";
+        }
+        before = buffers.size;
+    }
+}
+
+TEST_F(ConvertFileTest, SmallBuffersGiveTheSameBytes) {
+    // Many buffers' worth of rows, and a header longer than a small buffer.
+    QByteArray input;
+    for (int i = 0; i < 3000; ++i)
+        input += (i == 0 ? "key" : ",key") + QByteArray::number(i);
+    input += "\n";
+    for (int i = 0; i < 20000; ++i)
+        input += "value \"" + QByteArray::number(i) + "\",x,y\r\n";
+    const QString csv = dir.write("big.csv", input);
+    const ConversionBuffers small = BuffersForJobs(1024);
+    ASSERT_LT(small.size, std::size_t(input.size()) / 8);
+    for (const RecordFormat& format : {RecordFormat(u","), RecordFormat(",", OutputFormat::Json, false),
+                                       RecordFormat(",", OutputFormat::JsonLines, true)}) {
+        QByteArray results[2];
+        for (int run = 0; run < 2; ++run) {
+            ConvertFile(proc, flags, csv, {OutputChoice::Kind::BesideInput, {}}, format, ledger, u'/',
+                        SystemResultFileCalls(), run == 0 ? ConversionBuffers{} : small);
+            results[run] = TempDir::read(dir.path("big.json"));
+        }
+        EXPECT_TRUE(reporter.reports.empty());
+        EXPECT_GT(results[0].size(), input.size());
+        EXPECT_TRUE(results[0] == results[1]) << int(format.output) << " " << format.quoted;
+    }
+}
+
 } // namespace

@@ -47,7 +47,8 @@ QStringList Leftovers(const QString& folder) {
 // One run over `inputs`, each converted beside itself unless `out` is given.
 struct ConversionRun {
     explicit ConversionRun(const QStringList& inputs, const QString& out = {},
-                           ResultFileCalls& calls = SystemResultFileCalls()) {
+                           ResultFileCalls& calls = SystemResultFileCalls(),
+                           const ConversionBuffers& buffers = {}) {
         RunLedger ledger(inputs);
         ReportingProcedure proc(reporter, QStringLiteral("in test "));
         OutputChoice choice;
@@ -55,7 +56,7 @@ struct ConversionRun {
             choice = {OutputChoice::Kind::Folder, out};
         for (const QString& input : inputs) {
             EncodingFlags flags;
-            ConvertFile(proc, flags, input, choice, u",", ledger, u'/', calls);
+            ConvertFile(proc, flags, input, choice, u",", ledger, u'/', calls, buffers);
         }
     }
     RecordingReporter reporter;
@@ -282,7 +283,8 @@ TEST(ResultFileFailures, TheDestinationKeepsItsBytesAndNothingIsLeftBehind) {
     for (int i = 0; i < 200000; ++i)
         input += "value " + QByteArray::number(i) + "\n";
     // A failed write reports the step of a piece that found the buffer full, or that of the
-    // result's completion: writes go on beside the conversion.
+    // result's completion: writes go on beside the conversion (or not, with the small buffers of
+    // many jobs).
     const std::vector<int> pieceSteps = {182, 196, 200, 208};
     const struct {
         const char* name;
@@ -294,19 +296,21 @@ TEST(ResultFileFailures, TheDestinationKeepsItsBytesAndNothingIsLeftBehind) {
         {"after a megabyte", 1 << 20, false, pieceSteps},
         {"at the rename", -1, true, {208}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const QString destination = dir.write("big.json", kOld);
-        FailingCalls calls;
-        calls.failAfter = c.failAfter;
-        calls.failRename = c.failRename;
-        const ConversionRun run({dir.write("big.csv", input)}, {}, calls);
-        ASSERT_EQ(run.reporter.reports.size(), 1u);
-        EXPECT_NE(std::find(c.steps.begin(), c.steps.end(), run.reporter.reports[0].step), c.steps.end())
-            << run.reporter.reports[0].step;
-        EXPECT_EQ(TempDir::read(destination), kOld);
-        EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+    for (const ConversionBuffers& buffers : {ConversionBuffers{}, BuffersForJobs(1024)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", buffers of " << buffers.size);
+            TempDir dir;
+            const QString destination = dir.write("big.json", kOld);
+            FailingCalls calls;
+            calls.failAfter = c.failAfter;
+            calls.failRename = c.failRename;
+            const ConversionRun run({dir.write("big.csv", input)}, {}, calls, buffers);
+            ASSERT_EQ(run.reporter.reports.size(), 1u);
+            EXPECT_NE(std::find(c.steps.begin(), c.steps.end(), run.reporter.reports[0].step), c.steps.end())
+                << run.reporter.reports[0].step;
+            EXPECT_EQ(TempDir::read(destination), kOld);
+            EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+        }
     }
 }
 
