@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, testing and running Tessaline need.
 #   tools/install-deps.sh           build, run and test
 #   tools/install-deps.sh --ci      also the fuzzer's clang, the benchmark tools and the packaging checks' tools
-# libqt6svg6 holds the plugins through which Qt draws the program's icon.
+# libqt6svg6 holds the plugins through which Qt draws the program's icon; python3 and parallel run
+# the README's examples.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     qt6-base-dev libgl-dev libqt6svg6
     libgtest-dev libgmock-dev
     fonts-liberation
+    python3 parallel
 )
 if [[ "${1:-}" == "--ci" ]]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils appstream dpkg-dev file)
