@@ -123,8 +123,11 @@ public:
         leftOut(m_root, description);
     }
     void leftOut(const QString& path, const QString& description) {
+        failed(displayedScanPath(path) + QStringLiteral(": ") + description);
+    }
+    void failed(const QString& message) {
         ++m_failures;
-        print(m_err, failureLine(displayedScanPath(path), description));
+        print(m_err, QStringLiteral("tessaline-convert: %1\n").arg(message));
     }
     int failures() const noexcept { return m_failures; }
 
@@ -141,7 +144,11 @@ void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter,
     scan.reportLeftOut = [&](const QString& path, const QString& description) {
         reporter.leftOut(path, description);
     };
-    scan.fileTaken = [&](const QString& file) { batch.add({file}); };
+    qsizetype taken = 0;
+    scan.fileTaken = [&](const QString& file) {
+        ++taken;
+        batch.add({file});
+    };
     // The files named on the command line are inputs from the start: a result converted before
     // one of them comes up (x.csv before x.json) must not replace it.
     QStringList named;
@@ -155,7 +162,14 @@ void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter,
             batch.add({path, true});
         } else if (IsFolder(path) == true) {
             reporter.setRoot(path);
+            const qsizetype before = std::exchange(taken, 0);
+            const int failuresBefore = reporter.failures();
             ListFilesInTree(path, QStringView(kCsvFilePattern), scan);
+            // A folder that gives nothing to convert, and told of no failure, is most likely the
+            // wrong folder.
+            if (taken == 0 && reporter.failures() == failuresBefore)
+                reporter.failed(QStringLiteral("no .csv files in %1").arg(displayedScanPath(path)));
+            taken += before;
         } else {
             batch.add({path});
         }

@@ -219,6 +219,17 @@ TEST(ConvertCommand, ByDefaultASpreadsheetExportBecomesStandardJson) {
     EXPECT_EQ(rows[1].toObject()["Amount"].toString(), "");
 }
 
+// A folder with nothing to convert is most likely the wrong folder: the run says so and fails.
+TEST(ConvertCommand, AFolderWithoutCsvFilesIsAFailure) {
+    TempDir dir;
+    dir.write("empty/notes.txt", "k\nv");
+    const QString good = dir.write("good.csv", "a,b\n1,2");
+    const CommandResult run = RunCommand({"-q", dir.path("empty"), good});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tessaline-convert: no .csv files in " + dir.path("empty").toUtf8() + "\n");
+    EXPECT_EQ(TempDir::read(dir.path("good.json")), kOutput);
+}
+
 TEST(ConvertCommand, UsageErrors) {
     TempDir dir;
     const QString a = dir.write("a.csv", "a,b\n1,2");
