@@ -679,7 +679,13 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
 } // namespace
 
 void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step) {
-    streamText(reader, format, out, step, DecodingReader::kDefaultBufferSize);
+    try {
+        streamText(reader, format, out, step, DecodingReader::kDefaultBufferSize);
+    } catch (const UnclosedQuote&) {
+        // Found once the input ends, whatever was being written last: a fault of the reading.
+        step = kRead;
+        throw;
+    }
 }
 
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, std::size_t bufferSize) {

@@ -90,4 +90,33 @@ TEST_F(ConvertFileTest, FailuresAreReportedWithTheirStep) {
     EXPECT_EQ(proc.failures(), 3);
 }
 
+// A quote left open is a fault of the input, found as it is read: it fails the file at the step
+// of the read, whatever the output, with nothing written.
+TEST_F(ConvertFileTest, AnUnclosedQuoteFailsTheFileAtTheRead) {
+    const struct {
+        const char* name;
+        QByteArray input;
+        const char* description;
+    } inputs[] = {
+        {"InTheLastRow", "a,b\r\n1,2\r\n\"3,4\r\n", "line 3: unclosed quote"},
+        {"InTheHeader", "\"a,b\r\n1,2\r\n", "line 1: unclosed quote"},
+        {"BeforeManyRows", "a,b\r\n\"x" + QByteArray("1,2\r\n").repeated(50000), "line 2: unclosed quote"},
+    };
+    for (const OutputFormat output : {OutputFormat::Layout, OutputFormat::Json, OutputFormat::JsonLines}) {
+        for (const auto& c : inputs) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << int(output));
+            reporter.reports.clear();
+            const QString input = dir.write(QStringLiteral("in/quoted.csv"), c.input);
+            const QString destination =
+                dir.write(QStringLiteral("in/quoted") + ResultExtension(output), "before");
+            RunLedger fresh;
+            ConvertFile(proc, flags, input, {OutputChoice::Kind::BesideInput, {}, ResultExtension(output)},
+                        RecordFormat(QStringLiteral(","), output, true), fresh, u'/');
+            ASSERT_EQ(reporter.steps(), std::vector<int>{170});
+            EXPECT_EQ(reporter.reports[0].description, QLatin1String(c.description));
+            EXPECT_EQ(TempDir::read(destination), "before");
+        }
+    }
+}
+
 } // namespace
