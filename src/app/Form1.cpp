@@ -321,7 +321,10 @@ void Form1::Form_Unload() {
 void Form1::PushButton1_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton1Click);
     QString chosen;
-    proc.step(100, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolderDot"), m_lastFolderDot); });
+    // Before the first pick: the folder that the box names.
+    proc.step(100, [&] {
+        chosen = browseFromLastFolder(QStringLiteral("LastFolderDot"), m_lastFolderDot, Text1->text());
+    });
     if (chosen.isEmpty())
         return;
     proc.step(104, [&] {
@@ -441,9 +444,10 @@ void Form1::pointerMovedTo(const QPoint& globalPosition) {
     }
 }
 
-QString Form1::browseFromLastFolder(const QString& key, QString& lastFolder) {
+QString Form1::browseFromLastFolder(const QString& key, QString& lastFolder, const QString& whenNoneStored) {
     lastFolder = m_settings.ReadSetting(key);
-    return m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"), lastFolder);
+    return m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
+                                                 lastFolder.isEmpty() ? whenNoneStored : lastFolder);
 }
 
 void Form1::showMessage(const QString& text) {

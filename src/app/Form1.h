@@ -117,8 +117,9 @@ private:
     static void letEventsRun();
     void pointerMovedTo(const QPoint& globalPosition);
     // The folder picker, starting at the folder last picked for the same purpose: `lastFolder`
-    // is read afresh from the setting `key`. The caller stores what is picked.
-    QString browseFromLastFolder(const QString& key, QString& lastFolder);
+    // is read afresh from the setting `key`. Before the first pick it starts at `whenNoneStored`,
+    // never where another dialog happened to be. The caller stores what is picked.
+    QString browseFromLastFolder(const QString& key, QString& lastFolder, const QString& whenNoneStored);
     void showMessage(const QString& text);
     QString programFile(const QString& relativePath) const;
 
