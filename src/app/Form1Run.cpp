@@ -45,7 +45,8 @@ void Form1::runConversion(ReportingProcedure& proc) {
         return;
     }
     proc.at(112);
-    const QString delimiter = chosenDelimiter();
+    // The delimiter and the format are the run's from here on, whatever is chosen meanwhile.
+    const RecordFormat format = chosenFormat(chosenDelimiter());
     proc.at(132);
     const int total = ListView1->count();
     // The entries of the run are what it must never overwrite.
@@ -54,7 +55,7 @@ void Form1::runConversion(ReportingProcedure& proc) {
         inputs << ListView1->text(position);
     RunLedger ledger(inputs);
     for (int position = 1; position <= total; ++position) {
-        convertEntry(proc, position, delimiter, ledger);
+        convertEntry(proc, position, format, ledger);
         proc.at(210);
     }
     proc.step(212, [&] { unsetCursor(); });
@@ -63,7 +64,7 @@ void Form1::runConversion(ReportingProcedure& proc) {
     proc.step(218, [&] { showMessage(QStringLiteral("Done.")); });
 }
 
-void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter,
+void Form1::convertEntry(ReportingProcedure& proc, int position, const RecordFormat& format,
                          RunLedger& ledger) {
     proc.step(134, [&] { setCursor(Qt::WaitCursor); });
     QString input;
@@ -74,15 +75,16 @@ void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& 
     proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
     proc.step(142, [&] { QCoreApplication::processEvents(); });
     proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
-    convertFile(proc, input, delimiter, ledger);
+    convertFile(proc, input, format, ledger);
 }
 
-void Form1::convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter,
+void Form1::convertFile(const ReportingProcedure& proc, const QString& input, const RecordFormat& format,
                         RunLedger& ledger) {
-    const OutputChoice output = chosenOutput();
+    OutputChoice output = chosenOutput();
+    output.extension = ResultExtension(format.output);
     ReportQueue reports;
     ReportingProcedure fileProc(reports, proc.source());
-    RunOnWorkerThread([&] { ConvertFile(fileProc, m_encoding, input, output, delimiter, ledger); });
+    RunOnWorkerThread([&] { ConvertFile(fileProc, m_encoding, input, output, format, ledger); });
     reports.showAll(*m_seams.reporter);
 }
 
