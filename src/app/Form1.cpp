@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <array>
 
@@ -127,6 +128,10 @@ void Form1::buildLayout() {
         button(this, "PushButton7", twips(120, 7990, 7800, 405), QStringLiteral("Start Converting"));
     ProgressBar1 = place<ProgressBar>(this, "ProgressBar1", twips(120, 8510, 7800, 405));
     ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
+    // Four times a second and more: the bar moves on while a large file is read.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(200);
 
     for (QWidget* designedWhite : std::initializer_list<QWidget*>{
              Frame2, Frame5, Frame6, Option1, Option2, Option3, Option4, Option5, Option6, Option7})
@@ -155,6 +160,7 @@ void Form1::wireEvents() {
     wireListEvents();
 
     wireOptionEvents();
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     // Pointer feedback: moves reach the filter also when no button is held.
     for (auto it = m_pointerRoles.cbegin(); it != m_pointerRoles.cend(); ++it) {

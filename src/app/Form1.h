@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "RawFile.h"
 #include "RunLedger.h"
 #include "Seams.h"
 #include "SettingsStore.h"
@@ -20,6 +21,7 @@ class QLineEdit;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tessaline {
 
@@ -78,9 +80,11 @@ private:
     void convertEntry(ReportingProcedure& proc, int position, const RecordFormat& format, RunLedger& ledger);
     // Steps 156 to 208 for `input`: read, transform and write on a worker thread while the window
     // keeps handling its events. The worker reaches nothing of the window: its reports wait in a
-    // queue and are shown, in order and with their steps, once the file is done.
+    // queue and are shown, in order and with their steps, once the file is done. Meanwhile Timer1
+    // moves the bar through the file's share of the run as its bytes are read.
     void convertFile(const ReportingProcedure& proc, const QString& input, const RecordFormat& format,
                      RunLedger& ledger);
+    void Timer1_Timer();
     QString chosenDelimiter() const;
     // The output format and quoting of the frame, with `delimiter`.
     RecordFormat chosenFormat(const QString& delimiter) const;
@@ -180,6 +184,12 @@ private:
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     ProgressBar* ProgressBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The file under way: how far its reading has come, and the bar's stretch for it.
+    ReadProgress m_readProgress;
+    double m_fileFromPercent = 0;
+    double m_fileToPercent = 0;
 };
 
 } // namespace tessaline

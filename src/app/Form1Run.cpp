@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
 
 // The conversion run: Start Converting.
 
@@ -71,7 +74,14 @@ void Form1::convertEntry(ReportingProcedure& proc, int position, const RecordFor
     // An entry that went away meanwhile has no file to convert: this pass writes nothing.
     if (!proc.step(136, [&] { input = ListView1->text(position); }))
         return;
-    proc.step(138, [&] { ProgressBar1->setPercent(double(position) / ListView1->count() * 100); });
+    // The bar stands where this file's share of the run begins; it reaches the end of the share as
+    // the file is read, and for certain once the file is done.
+    proc.step(138, [&] {
+        const int total = ListView1->count();
+        m_fileFromPercent = double(position - 1) / total * 100;
+        m_fileToPercent = double(position) / total * 100;
+        ProgressBar1->setPercent(m_fileFromPercent);
+    });
     proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
     proc.step(142, [&] { QCoreApplication::processEvents(); });
     proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
@@ -84,8 +94,24 @@ void Form1::convertFile(const ReportingProcedure& proc, const QString& input, co
     output.extension = ResultExtension(format.output);
     ReportQueue reports;
     ReportingProcedure fileProc(reports, proc.source());
-    RunOnWorkerThread([&] { ConvertFile(fileProc, m_encoding, input, output, format, ledger); });
+    m_readProgress.size = 0;
+    m_readProgress.bytesRead = 0;
+    Timer1->start();
+    RunOnWorkerThread([&] {
+        ConvertFile(fileProc, m_encoding, input, output, format, ledger, kNativeSeparator,
+                    SystemResultFileCalls(), &m_readProgress);
+    });
+    Timer1->stop();
+    ProgressBar1->setPercent(m_fileToPercent);
     reports.showAll(*m_seams.reporter);
+}
+
+void Form1::Timer1_Timer() {
+    const qint64 size = m_readProgress.size;
+    if (size <= 0)
+        return;
+    const double read = std::min(1.0, double(m_readProgress.bytesRead) / double(size));
+    ProgressBar1->advanceTo(m_fileFromPercent + (m_fileToPercent - m_fileFromPercent) * read);
 }
 
 QString Form1::chosenDelimiter() const {

@@ -82,7 +82,7 @@ TEST_F(Form1RunTest, ThreeFilesGiveTheBytesOfTessalineConvert) {
     ASSERT_EQ(pauses.size(), 3u);
     const char* names[] = {"plain.csv", "utf8.csv", "utf16.csv"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(pauses[i].percent, (i + 1) / 3.0 * 100) << i;
+        EXPECT_DOUBLE_EQ(pauses[i].percent, i / 3.0 * 100) << "where the file's share begins, " << i;
         EXPECT_EQ(pauses[i].caption, QStringLiteral("Processing: ") + QLatin1String(names[i]));
         EXPECT_TRUE(pauses[i].busy);
     }
@@ -250,8 +250,8 @@ TEST_F(Form1RunTest, ChangesDuringARunApplyAsTheRunReadsThem) {
     };
     run();
     ASSERT_EQ(pauses.size(), 2u);
-    EXPECT_DOUBLE_EQ(pauses[0].percent, 50.0);
-    EXPECT_DOUBLE_EQ(pauses[1].percent, 2 / 3.0 * 100);
+    EXPECT_DOUBLE_EQ(pauses[0].percent, 0.0);
+    EXPECT_DOUBLE_EQ(pauses[1].percent, 1 / 3.0 * 100);
     EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("a.json"))),
               convertedAlone(inputs[0], QStringLiteral(",")));
     EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("b.json"))),
@@ -510,6 +510,46 @@ TEST_F(Form1RunTest, TheFormatStaysAsChosenWhenTheRunStarted) {
 
     run();
     EXPECT_TRUE(QFileInfo::exists(output(QStringLiteral("b.jsonl")))) << "the next run takes it";
+}
+
+// While a file converts, the bar moves through that file's share of the run as its bytes are read,
+// never back, with the file's name shown all along.
+TEST_F(Form1RunTest, TheBarMovesOnWithinALargeFile) {
+    const QString small = input(QStringLiteral("small.csv"), kPlain);
+    const QString big = input(QStringLiteral("big.csv"), LargeCsv());
+    startWith({small, big});
+    auto* timer = control<QTimer>("Timer1");
+    EXPECT_LE(timer->interval(), 250) << "four times a second or more";
+    // Here it ticks whenever the window's events run, so it sees the reading between any two reads.
+    timer->setInterval(0);
+    struct Shown {
+        double percent;
+        QString caption;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(progressBar(), &QProgressBar::valueChanged, form.get(), [&] {
+        shown.push_back({progressBar()->percent(), progressBar()->caption()});
+    });
+    run();
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_DOUBLE_EQ(pauses[1].percent, 50.0);
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().percent, 0.0) << "the run's end empties the bar";
+    shown.pop_back();
+    double before = 0;
+    int withinTheBigFile = 0;
+    for (const Shown& s : shown) {
+        EXPECT_GE(s.percent, before) << "forward only";
+        before = s.percent;
+        if (s.percent > 50.0 && s.percent < 100.0) {
+            ++withinTheBigFile;
+            EXPECT_EQ(s.caption, QStringLiteral("Processing: big.csv"));
+        }
+    }
+    EXPECT_EQ(before, 100.0) << "the last file done";
+    EXPECT_GT(withinTheBigFile, 0) << "the bar moved while the large file was read";
 }
 
 } // namespace
