@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "ErrorReport.h"
+#include "FormLayout.h"
 #include "InputList.h"
 #include "ListViewEvents.h"
 #include "MoveGesture.h"
@@ -23,52 +24,19 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <array>
 
-// The window's construction, layout, start-up, options and pointer feedback. The event procedures
-// of the input list are in Form1List.cpp, the conversion run in Form1Run.cpp.
+// The window's construction, layout, start-up and pointer feedback. The event procedures of the
+// input list are in Form1List.cpp, those of the options in Form1Options.cpp, the conversion run in
+// Form1Run.cpp.
 
 namespace tessaline {
+
+using namespace layout;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-int pixels(int twips) {
-    return qRound(double(twips) / kTwipsPerPixel);
-}
-
-QRect twips(int left, int top, int width, int height) {
-    return {pixels(left), pixels(top), pixels(width), pixels(height)};
-}
-
-QFont arialBold(double points) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-void setBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(widget->backgroundRole(), colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-template <typename Control>
-Control* place(QWidget* parent, const char* name, const QRect& geometry, const QString& caption = {}) {
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    if constexpr (std::is_same_v<Control, QGroupBox>)
-        control->setTitle(caption);
-    else if constexpr (!std::is_same_v<Control, ProgressBar> && !std::is_same_v<Control, InputList>)
-        control->setText(caption);
-    return control;
-}
 
 // A selected option button is cleared the way a program clears it, without selecting another.
 void setSelected(QRadioButton* option, bool selected) {
@@ -107,7 +75,7 @@ bool Form1::isBusy() const {
 
 void Form1::buildLayout() {
     setObjectName(QStringLiteral("Form1"));
-    setFixedSize(pixels(8040), pixels(7980));
+    setFixedSize(pixels(8040), pixels(9040));
     setFont(arialBold(9));
     const QColor buttonFace = palette().color(QPalette::Button);
     const QColor designed = Qt::white;
@@ -154,10 +122,16 @@ void Form1::buildLayout() {
     Option7 = place<QRadioButton>(Frame5, "Option7", twips(240, 1410, 3615, 255),
                                   QStringLiteral("Save results in folder of original file"));
 
+    buildFormatFrame(designed);
+
     PushButton7 =
-        button(this, "PushButton7", twips(120, 6930, 7800, 405), QStringLiteral("Start Converting"));
-    ProgressBar1 = place<ProgressBar>(this, "ProgressBar1", twips(120, 7450, 7800, 405));
+        button(this, "PushButton7", twips(120, 7990, 7800, 405), QStringLiteral("Start Converting"));
+    ProgressBar1 = place<ProgressBar>(this, "ProgressBar1", twips(120, 8510, 7800, 405));
     ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
+    // Four times a second and more: the bar moves on while a large file is read.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(200);
 
     for (QWidget* designedWhite : std::initializer_list<QWidget*>{
              Frame2, Frame5, Frame6, Option1, Option2, Option3, Option4, Option5, Option6, Option7})
@@ -185,16 +159,8 @@ void Form1::wireEvents() {
     connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
     wireListEvents();
 
-    connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
-    connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
-    connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
-    connect(Option4, &QRadioButton::clicked, this, &Form1::Option4_Click);
-    connect(Option5, &QRadioButton::clicked, this, &Form1::Option5_Click);
-    connect(Option6, &QRadioButton::clicked, this, &Form1::Option6_Click);
-    connect(Option7, &QRadioButton::clicked, this, &Form1::Option7_Click);
-    connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
-    connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
-    Text2->installEventFilter(this);
+    wireOptionEvents();
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     // Pointer feedback: moves reach the filter also when no button is held.
     for (auto it = m_pointerRoles.cbegin(); it != m_pointerRoles.cend(); ++it) {
@@ -255,6 +221,7 @@ void Form1::Form_Load() {
         proc.step(156, [&] { Frame6->setEnabled(true); });
     else
         proc.step(158, [&] { Frame6->setEnabled(false); });
+    restoreFormatOptions(proc);
 }
 
 void Form1::recordSampleListWhenMissing(ReportingProcedure& proc) {
@@ -321,7 +288,10 @@ void Form1::Form_Unload() {
 void Form1::PushButton1_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton1Click);
     QString chosen;
-    proc.step(100, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolderDot"), m_lastFolderDot); });
+    // Before the first pick: the folder that the box names.
+    proc.step(100, [&] {
+        chosen = browseFromLastFolder(QStringLiteral("LastFolderDot"), m_lastFolderDot, Text1->text());
+    });
     if (chosen.isEmpty())
         return;
     proc.step(104, [&] {
@@ -352,56 +322,6 @@ void Form1::PushButton5_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton5Click);
     proc.step(100,
               [&] { LoadSampleFiles(*ListView1, m_settings, m_seams, m_applicationTitle, letEventsRun); });
-}
-
-// The options
-
-void Form1::Option1_Click() {
-    writeDelimiterOptions();
-}
-void Form1::Option2_Click() {
-    writeDelimiterOptions();
-}
-void Form1::Option3_Click() {
-    writeDelimiterOptions();
-}
-void Form1::Option4_Click() {
-    writeDelimiterOptions();
-}
-void Form1::Option5_Click() {
-    writeDelimiterOptions();
-}
-void Form1::Option6_Click() {
-    writeSaveOptions();
-}
-void Form1::Option7_Click() {
-    writeSaveOptions();
-}
-
-void Form1::writeDelimiterOptions() {
-    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5})
-        m_settings.WriteSetting(option->objectName(), BooleanSettingText(option->isChecked()));
-}
-
-void Form1::writeSaveOptions() {
-    for (QRadioButton* option : {Option6, Option7})
-        m_settings.WriteSetting(option->objectName(), BooleanSettingText(option->isChecked()));
-    Frame6->setEnabled(Option6->isChecked());
-}
-
-void Form1::Text1_Change() {
-    m_settings.WriteSetting(QStringLiteral("Text1"), Text1->text());
-}
-
-void Form1::Text2_Change() {
-    m_settings.WriteSetting(QStringLiteral("Other"), Text2->text());
-}
-
-void Form1::Text2_LostFocus() {
-    if (!Text2->text().isEmpty())
-        return;
-    showMessage(QStringLiteral("You forgot to input a value."));
-    Text2->setFocus(Qt::OtherFocusReason);
 }
 
 // Pointer feedback and focus
@@ -441,9 +361,10 @@ void Form1::pointerMovedTo(const QPoint& globalPosition) {
     }
 }
 
-QString Form1::browseFromLastFolder(const QString& key, QString& lastFolder) {
+QString Form1::browseFromLastFolder(const QString& key, QString& lastFolder, const QString& whenNoneStored) {
     lastFolder = m_settings.ReadSetting(key);
-    return m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"), lastFolder);
+    return m_seams.folderDialog->BrowseForFolder(this, QStringLiteral("Please select folder:"),
+                                                 lastFolder.isEmpty() ? whenNoneStored : lastFolder);
 }
 
 void Form1::showMessage(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "RawFile.h"
 #include "RunLedger.h"
 #include "Seams.h"
 #include "SettingsStore.h"
@@ -11,13 +12,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tessaline {
 
@@ -28,6 +32,7 @@ class ProgressBar;
 class ReportingProcedure;
 struct FolderScanContext;
 struct OutputChoice;
+struct RecordFormat;
 
 // The program's one window. It owns the controls and mediates between them: each control event
 // has one procedure here, named control, underscore, event. Controls carry their names as object
@@ -72,13 +77,17 @@ private:
     void PushButton5_Click();
     void PushButton7_Click();
     void runConversion(ReportingProcedure& proc);
-    void convertEntry(ReportingProcedure& proc, int position, const QString& delimiter, RunLedger& ledger);
+    void convertEntry(ReportingProcedure& proc, int position, const RecordFormat& format, RunLedger& ledger);
     // Steps 156 to 208 for `input`: read, transform and write on a worker thread while the window
     // keeps handling its events. The worker reaches nothing of the window: its reports wait in a
-    // queue and are shown, in order and with their steps, once the file is done.
-    void convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter,
+    // queue and are shown, in order and with their steps, once the file is done. Meanwhile Timer1
+    // moves the bar through the file's share of the run as its bytes are read.
+    void convertFile(const ReportingProcedure& proc, const QString& input, const RecordFormat& format,
                      RunLedger& ledger);
+    void Timer1_Timer();
     QString chosenDelimiter() const;
+    // The output format and quoting of the frame, with `delimiter`.
+    RecordFormat chosenFormat(const QString& delimiter) const;
     OutputChoice chosenOutput() const;
 
     void wireListEvents();
@@ -108,8 +117,21 @@ private:
     void Option5_Click();
     void Option6_Click();
     void Option7_Click();
+    void Option8_Click();
+    void Option9_Click();
+    void Option10_Click();
+    void Check1_Click();
     void writeDelimiterOptions();
     void writeSaveOptions();
+    void writeFormatOption();
+    // The frame "Output Format" (Frame7) and its controls, drawn like the frames above it.
+    void buildFormatFrame(const QColor& background);
+    void wireOptionEvents();
+    // Step 160: the output format and quoting as stored; what the store does not know reads as
+    // the classic layout, unquoted.
+    void restoreFormatOptions(ReportingProcedure& proc);
+    // Option8, Option9, Option10: the classic layout, JSON and JSON Lines.
+    std::array<QRadioButton*, 3> formatOptions() const;
     void Text1_Change();
     void Text2_Change();
     void Text2_LostFocus();
@@ -117,8 +139,9 @@ private:
     static void letEventsRun();
     void pointerMovedTo(const QPoint& globalPosition);
     // The folder picker, starting at the folder last picked for the same purpose: `lastFolder`
-    // is read afresh from the setting `key`. The caller stores what is picked.
-    QString browseFromLastFolder(const QString& key, QString& lastFolder);
+    // is read afresh from the setting `key`. Before the first pick it starts at `whenNoneStored`,
+    // never where another dialog happened to be. The caller stores what is picked.
+    QString browseFromLastFolder(const QString& key, QString& lastFolder, const QString& whenNoneStored);
     void showMessage(const QString& text);
     QString programFile(const QString& relativePath) const;
 
@@ -146,6 +169,7 @@ private:
     QGroupBox* Frame2 = nullptr;
     QGroupBox* Frame5 = nullptr;
     QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame7 = nullptr;
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
     QRadioButton* Option3 = nullptr;
@@ -153,9 +177,19 @@ private:
     QRadioButton* Option5 = nullptr;
     QRadioButton* Option6 = nullptr;
     QRadioButton* Option7 = nullptr;
+    QRadioButton* Option8 = nullptr;
+    QRadioButton* Option9 = nullptr;
+    QRadioButton* Option10 = nullptr;
+    QCheckBox* Check1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     ProgressBar* ProgressBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The file under way: how far its reading has come, and the bar's stretch for it.
+    ReadProgress m_readProgress;
+    double m_fileFromPercent = 0;
+    double m_fileToPercent = 0;
 };
 
 } // namespace tessaline

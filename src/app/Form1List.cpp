@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "StartupRoutines.h"
 
+#include <QDir>
 #include <QMimeData>
 
 // The event procedures of the input list: adding files, drops, removing and moving entries.
@@ -93,7 +94,11 @@ void Form1::addUnlessBadCharacters(ReportingProcedure& proc, int step, const QSt
 void Form1::PushButton9_Click() {
     ReportingProcedure proc(*m_seams.reporter, kPushButton9Click);
     QString chosen;
-    proc.step(104, [&] { chosen = browseFromLastFolder(QStringLiteral("LastFolder"), m_lastFolder); });
+    // Before the first pick: the user's home folder.
+    proc.step(104, [&] {
+        chosen = browseFromLastFolder(QStringLiteral("LastFolder"), m_lastFolder,
+                                      QDir::toNativeSeparators(QDir::homePath()));
+    });
     proc.at(106);
     if (chosen.isEmpty())
         return;

@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
 
 // The conversion run: Start Converting.
 
@@ -45,7 +48,8 @@ void Form1::runConversion(ReportingProcedure& proc) {
         return;
     }
     proc.at(112);
-    const QString delimiter = chosenDelimiter();
+    // The delimiter and the format are the run's from here on, whatever is chosen meanwhile.
+    const RecordFormat format = chosenFormat(chosenDelimiter());
     proc.at(132);
     const int total = ListView1->count();
     // The entries of the run are what it must never overwrite.
@@ -54,7 +58,7 @@ void Form1::runConversion(ReportingProcedure& proc) {
         inputs << ListView1->text(position);
     RunLedger ledger(inputs);
     for (int position = 1; position <= total; ++position) {
-        convertEntry(proc, position, delimiter, ledger);
+        convertEntry(proc, position, format, ledger);
         proc.at(210);
     }
     proc.step(212, [&] { unsetCursor(); });
@@ -63,27 +67,51 @@ void Form1::runConversion(ReportingProcedure& proc) {
     proc.step(218, [&] { showMessage(QStringLiteral("Done.")); });
 }
 
-void Form1::convertEntry(ReportingProcedure& proc, int position, const QString& delimiter,
+void Form1::convertEntry(ReportingProcedure& proc, int position, const RecordFormat& format,
                          RunLedger& ledger) {
     proc.step(134, [&] { setCursor(Qt::WaitCursor); });
     QString input;
     // An entry that went away meanwhile has no file to convert: this pass writes nothing.
     if (!proc.step(136, [&] { input = ListView1->text(position); }))
         return;
-    proc.step(138, [&] { ProgressBar1->setPercent(double(position) / ListView1->count() * 100); });
+    // The bar stands where this file's share of the run begins; it reaches the end of the share as
+    // the file is read, and for certain once the file is done.
+    proc.step(138, [&] {
+        const int total = ListView1->count();
+        m_fileFromPercent = double(position - 1) / total * 100;
+        m_fileToPercent = double(position) / total * 100;
+        ProgressBar1->setPercent(m_fileFromPercent);
+    });
     proc.step(140, [&] { ProgressBar1->setCaption(QStringLiteral("Processing: ") + GetFileName(input)); });
     proc.step(142, [&] { QCoreApplication::processEvents(); });
     proc.step(144, [&] { WaitSeconds(0.5, *m_seams.clock); });
-    convertFile(proc, input, delimiter, ledger);
+    convertFile(proc, input, format, ledger);
 }
 
-void Form1::convertFile(const ReportingProcedure& proc, const QString& input, const QString& delimiter,
+void Form1::convertFile(const ReportingProcedure& proc, const QString& input, const RecordFormat& format,
                         RunLedger& ledger) {
-    const OutputChoice output = chosenOutput();
+    OutputChoice output = chosenOutput();
+    output.extension = ResultExtension(format.output);
     ReportQueue reports;
     ReportingProcedure fileProc(reports, proc.source());
-    RunOnWorkerThread([&] { ConvertFile(fileProc, m_encoding, input, output, delimiter, ledger); });
+    m_readProgress.size = 0;
+    m_readProgress.bytesRead = 0;
+    Timer1->start();
+    RunOnWorkerThread([&] {
+        ConvertFile(fileProc, m_encoding, input, output, format, ledger, kNativeSeparator,
+                    SystemResultFileCalls(), {}, &m_readProgress);
+    });
+    Timer1->stop();
+    ProgressBar1->setPercent(m_fileToPercent);
     reports.showAll(*m_seams.reporter);
+}
+
+void Form1::Timer1_Timer() {
+    const qint64 size = m_readProgress.size;
+    if (size <= 0)
+        return;
+    const double read = std::min(1.0, double(m_readProgress.bytesRead) / double(size));
+    ProgressBar1->advanceTo(m_fileFromPercent + (m_fileToPercent - m_fileFromPercent) * read);
 }
 
 QString Form1::chosenDelimiter() const {

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -51,8 +52,11 @@ private:
 class QtFolderDialog final : public FolderDialog {
 public:
     QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder) override {
+        // Qt opens where any of its file dialogs was last when the folder is empty or gone; the
+        // home folder is a start that does not depend on what the user did before.
+        const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QDir::homePath();
         return QDir::toNativeSeparators(
-            QFileDialog::getExistingDirectory(owner, title, initialFolder, QFileDialog::ShowDirsOnly));
+            QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly));
     }
 };
 

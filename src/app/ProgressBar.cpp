@@ -18,6 +18,11 @@ void ProgressBar::setPercent(double percent) {
     setValue(qRound(std::clamp(percent, 0.0, 100.0) * kStepsPerPercent));
 }
 
+void ProgressBar::advanceTo(double percent) {
+    if (percent > m_percent)
+        setPercent(percent);
+}
+
 void ProgressBar::setCaption(const QString& caption) {
     m_caption = caption;
     update();

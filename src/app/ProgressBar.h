@@ -14,6 +14,8 @@ public:
 
     void setPercent(double percent);
     double percent() const { return m_percent; }
+    // Moves the bar on to `percent`, never back.
+    void advanceTo(double percent);
 
     void setCaption(const QString& caption);
     const QString& caption() const { return m_caption; }

@@ -55,7 +55,7 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
                  const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger, QChar sep,
-                 ResultFileCalls& calls, const ConversionBuffers& buffers) {
+                 ResultFileCalls& calls, const ConversionBuffers& buffers, ReadProgress* progress) {
     QString destination;
     if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
         return;
@@ -73,7 +73,7 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         flags.Utf8Flag = false;
-        file.emplace(input);
+        file.emplace(input, progress);
         reader.emplace(*file, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });

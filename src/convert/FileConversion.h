@@ -60,11 +60,12 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 // 170 again when reading fails on the way), which replaces the destination whole or not at all. Every
 // failure is reported through `proc` with its step, and ends this file with the destination as it
 // was. `flags` is the reading state that the output's encoding follows. `calls` is where the
-// result's writes go (tests make them fail).
+// result's writes go (tests make them fail). `progress`, when given, follows the input's reading
+// (InputFile).
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
                  const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger,
                  QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls(),
-                 const ConversionBuffers& buffers = {});
+                 const ConversionBuffers& buffers = {}, ReadProgress* progress = nullptr);
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
 // of ConvertFile() from 170 on.

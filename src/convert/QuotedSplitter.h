@@ -22,8 +22,13 @@ namespace tessaline {
 // lone LF and a lone CR end a record, and a line end at the very end adds none. An empty
 // delimiter (the caller passes one for a delimiter that can never match) splits nothing.
 //
-// A quote still open at the end throws Failure "line N: unclosed quote", N being the physical
-// line (1-based, counted at CR LF, lone LF and lone CR) on which it opened.
+// A quote still open at the end throws UnclosedQuote "line N: unclosed quote", N being the
+// physical line (1-based, counted at CR LF, lone LF and lone CR) on which it opened.
+class UnclosedQuote final : public Failure {
+public:
+    using Failure::Failure;
+};
+
 template <typename Unit, typename Writer> class QuotedSplitter {
 public:
     using View = std::basic_string_view<Unit>;
@@ -74,7 +79,7 @@ public:
         }
         if (atEnd) {
             if (m_state == State::Quoted)
-                throw Failure(QStringLiteral("line %1: unclosed quote").arg(m_quoteLine));
+                throw UnclosedQuote(QStringLiteral("line %1: unclosed quote").arg(m_quoteLine));
             if (m_state != State::BetweenRecords) {
                 m_writer.endRow();
                 m_state = State::BetweenRecords;

@@ -682,7 +682,13 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
 
 void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out, int& step,
                        std::size_t bufferSize) {
-    streamText(reader, format, out, step, bufferSize);
+    try {
+        streamText(reader, format, out, step, bufferSize);
+    } catch (const UnclosedQuote&) {
+        // Found once the input ends, whatever was being written last: a fault of the reading.
+        step = kRead;
+        throw;
+    }
 }
 
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, std::size_t bufferSize) {

@@ -40,9 +40,9 @@ namespace tessaline {
 // UTF-8 without a mark. They read a text without a mark as UTF-8 where it is well-formed and as
 // the 8-bit code page elsewhere (UnmarkedText::Utf8OrCodePage), so that the delimiter matches
 // the characters that come out. With `quoted`, fields are read the RFC 4180 way in every
-// output (QuotedSplitter.h); a quote left open fails the input with "line N: unclosed quote".
-// The quoted layout holds the header record as its fields; JSON holds only the names made of
-// them (JsonKeys.h).
+// output (QuotedSplitter.h); a quote left open fails the input with "line N: unclosed quote",
+// at the step of the read (170). The quoted layout holds the header record as its fields; JSON holds only the
+// names made of them (JsonKeys.h).
 
 enum class OutputFormat { Layout, Json, JsonLines };
 

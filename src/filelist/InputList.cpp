@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace tessaline {
 
@@ -89,6 +90,18 @@ QCursor InputList::pointer() const {
 
 void InputList::setDragModeManual() {
     setDragEnabled(false);
+}
+
+void InputList::setSelectionFollowsPointer(bool follows) {
+    m_selectionFollowsPointer = follows;
+}
+
+void InputList::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_selectionFollowsPointer && event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
 }
 
 } // namespace tessaline

@@ -47,8 +47,17 @@ public:
     // Pressing and moving on an entry starts no drag out of the list.
     void setDragModeManual();
 
+    // Whether a movement with a button held selects the entry under the pointer, as Qt's views
+    // do; on by default.
+    void setSelectionFollowsPointer(bool follows);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
 private:
     QTreeWidgetItem* itemAt(int position) const;
+
+    bool m_selectionFollowsPointer = true;
 };
 
 } // namespace tessaline

@@ -13,6 +13,7 @@ void MoveGesture::itemClick(const QCursor& dragPointer) {
     m_list.setDragModeManual();
     const int selected = m_list.selectedPosition();
     m_dragItem = selected > 0 ? entryAt(selected) : QPersistentModelIndex();
+    m_list.setSelectionFollowsPointer(!m_dragItem.isValid());
 }
 
 void MoveGesture::mouseDown() {
@@ -42,6 +43,7 @@ void MoveGesture::mouseMove(const QPoint& position, int screenY) {
 
 void MoveGesture::mouseUp() {
     m_isMouseDown = false;
+    m_list.setSelectionFollowsPointer(true);
     m_list.setPointer(QCursor(Qt::ArrowCursor));
 }
 

@@ -12,7 +12,8 @@ class InputList;
 // movement with the button held that reaches another entry exchanges the two entries' texts, so
 // the dragged path lands under the pointer and the other takes the place it left; a jump over
 // several rows exchanges just those two. Entries with equal texts are never exchanged. The set of
-// paths never changes.
+// paths never changes. While an entry travels it alone has the selection: the list's own
+// selecting under the pointer is off, since after a scroll at the edge another row lies there.
 class MoveGesture {
 public:
     // While an entry travels, a pointer above this screen row scrolls the list up by one entry…

@@ -88,7 +88,7 @@ std::size_t readFully(ByteSource& source, char* data, std::size_t size) {
 
 } // namespace
 
-InputFile::InputFile(const QString& path) {
+InputFile::InputFile(const QString& path, ReadProgress* progress) : m_progress(progress) {
     // An empty name would otherwise be an error of the open call's own making.
     if (path.isEmpty())
         ThrowSystemFailure(ENOENT);
@@ -116,6 +116,8 @@ InputFile::InputFile(const QString& path) {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 #endif
     m_size = static_cast<qint64>(st.st_size);
+    if (m_progress)
+        m_progress->size.store(m_size, std::memory_order_relaxed);
 }
 
 InputFile::~InputFile() {
@@ -123,7 +125,10 @@ InputFile::~InputFile() {
 }
 
 std::size_t InputFile::read(char* data, std::size_t size) {
-    return readSome(m_fd, data, size);
+    const std::size_t n = readSome(m_fd, data, size);
+    if (m_progress)
+        m_progress->bytesRead.fetch_add(qint64(n), std::memory_order_relaxed);
+    return n;
 }
 
 std::size_t DescriptorSource::read(char* data, std::size_t size) {

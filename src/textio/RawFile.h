@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -36,10 +37,17 @@ public:
     virtual std::size_t read(char* data, std::size_t size) = 0;
 };
 
+// How far the reading of an input file has come, for a display on another thread.
+struct ReadProgress {
+    std::atomic<qint64> size{0};      // the file's length when it was opened
+    std::atomic<qint64> bytesRead{0}; // what read() has handed out since
+};
+
 // A regular file opened for reading. The open itself never blocks, whatever the path names.
+// With `progress`, the open stores the size there and every read adds what it read.
 class InputFile final : public ByteSource {
 public:
-    explicit InputFile(const QString& path);
+    explicit InputFile(const QString& path, ReadProgress* progress = nullptr);
     ~InputFile() override;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -50,6 +58,7 @@ public:
 private:
     int m_fd = -1;
     qint64 m_size = 0;
+    ReadProgress* m_progress = nullptr;
 };
 
 // An open descriptor that this object does not own, such as standard input: any kind of file.

@@ -50,6 +50,25 @@ protected:
         QTRY_COMPARE(viewport()->mapToGlobal(rowCentre(position)).y(), screenY);
     }
 
+    // Sixty entries, scrolled so that the 30th is the first fully shown; `first` and `last` are
+    // the fully shown rows.
+    QStringList startScrolled(int& first, int& last) {
+        QStringList entries;
+        for (int i = 1; i <= 60; ++i)
+            entries << QStringLiteral("/in/%1.csv").arg(i);
+        startWith(entries);
+        list()->scrollToItem(list()->topLevelItem(29), QAbstractItemView::PositionAtTop);
+        first = 0;
+        last = 0;
+        for (int position = 1; position <= list()->count(); ++position) {
+            if (rowFullyShown(position)) {
+                first = first ? first : position;
+                last = position;
+            }
+        }
+        return entries;
+    }
+
     // Runs `action` while "Add All CSV File(s) In Folder" scans a small tree and shows the hourglass.
     void duringFolderScan(const std::function<void()>& action) {
         const QString tree = dir.path(QStringLiteral("tree"));
@@ -340,19 +359,9 @@ void PrintTo(const ScrollCase& c, std::ostream* os) {
 class Form1ScrollTest : public Form1ListTest, public testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(Form1ScrollTest, TheListScrollsByOneEntryBeyondTheScrollLines) {
-    QStringList entries;
-    for (int i = 1; i <= 60; ++i)
-        entries << QStringLiteral("/in/%1.csv").arg(i);
-    startWith(entries);
-    list()->scrollToItem(list()->topLevelItem(29), QAbstractItemView::PositionAtTop);
     int first = 0;
     int last = 0;
-    for (int position = 1; position <= list()->count(); ++position) {
-        if (rowFullyShown(position)) {
-            first = first ? first : position;
-            last = position;
-        }
-    }
+    const QStringList entries = startScrolled(first, last);
     ASSERT_EQ(first, 30);
     ASSERT_GT(last, first + 1);
 
@@ -378,6 +387,40 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"OnTheLowerLine", false, MoveGesture::kLowerScrollLine, false},
                     ScrollCase{"BetweenTheLinesGoingDown", false, 330, false}),
     CaseName<ScrollCase>);
+
+// Carried past the first or last fully shown row of a scrolled list, the entry scrolls the list by
+// one; the highlight must stay on the entry itself, so that Delete removes it and nothing else.
+class Form1MoveAtTheEdgeTest : public Form1ListTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(Form1MoveAtTheEdgeTest, TheMovedEntryKeepsTheHighlight) {
+    const bool towardsTop = GetParam();
+    int first = 0;
+    int last = 0;
+    const QStringList entries = startScrolled(first, last);
+    const int from = towardsTop ? first + 1 : last - 1;
+    const int to = towardsTop ? first : last;
+    placeRowAt(to, towardsTop ? MoveGesture::kUpperScrollLine - 1 : MoveGesture::kLowerScrollLine + 1);
+    const QPoint pointer = rowCentre(to);
+    press(from);
+    moveTo(pointer);
+    ASSERT_TRUE(rowFullyShown(towardsTop ? to - 1 : to + 1)) << "the list scrolled";
+    EXPECT_EQ(list()->selectedPosition(), to) << "while the button is held";
+    // The button comes up where the pointer stayed, now over the row the scroll brought there.
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, pointer);
+    const QString moved = entries[from - 1];
+    EXPECT_EQ(list()->text(to), moved);
+    EXPECT_EQ(list()->selectedPosition(), to);
+
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_FALSE(list()->texts().contains(moved)) << "Delete removes the moved entry";
+    EXPECT_EQ(list()->count(), 59);
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Form1MoveAtTheEdgeTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Top" : "Bottom");
+                         });
 
 TEST_F(Form1ListTest, TheFirstAndLastEntriesDoNotScrollPastTheEnds) {
     startWith(kABC);

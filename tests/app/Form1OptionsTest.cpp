@@ -148,13 +148,64 @@ INSTANTIATE_TEST_SUITE_P(Folders, Form1FolderPickerTest,
                                          PickCase{"/data/with space", "/data/with space/"},
                                          PickCase{"/ends/in/", "/ends/in/"}));
 
+// Each folder picker starts at the folder last picked with it, or, before the first pick, at the
+// folder the window names for it: the output folder box's, or the home folder for the scan. Never
+// at the other picker's folder, nor where some dialog was last.
+struct StartCase {
+    const char* name;
+    const char* button;
+    const char* lastFolderDot; // nullptr: none stored
+    const char* lastFolder;    // nullptr: none stored
+    const char* expected;      // nullptr: the home folder
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Form1PickerStartTest : public Form1OptionsTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(Form1PickerStartTest, StartsAtItsOwnFolder) {
+    const StartCase& c = GetParam();
+    store(QStringLiteral("Text1"), QStringLiteral("/results/box/"));
+    if (c.lastFolderDot)
+        store(QStringLiteral("LastFolderDot"), QLatin1String(c.lastFolderDot));
+    if (c.lastFolder)
+        store(QStringLiteral("LastFolder"), QLatin1String(c.lastFolder));
+    start();
+    click(c.button);
+    ASSERT_EQ(fakes.folderDialog.requests.size(), 1u);
+    EXPECT_EQ(fakes.folderDialog.requests[0].initialFolder,
+              c.expected ? QLatin1String(c.expected) : homeFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pickers, Form1PickerStartTest,
+    testing::Values(
+        StartCase{"OutputFolderPicked", "PushButton1", "/picked/out", "/picked/scan", "/picked/out"},
+        StartCase{"OutputFolderNeverPicked", "PushButton1", nullptr, "/picked/scan", "/results/box/"},
+        StartCase{"ScanPicked", "PushButton9", "/picked/out", "/picked/scan", "/picked/scan"},
+        StartCase{"ScanNeverPicked", "PushButton9", "/picked/out", nullptr, nullptr},
+        StartCase{"ScanStoredEmpty", "PushButton9", nullptr, "", nullptr}),
+    [](const testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Form1OptionsTest, TheScanPickerDoesNotFollowTheOutputFolderPicker) {
+    start();
+    fakes.folderDialog.answers = {QStringLiteral("/picked/out")};
+    click("PushButton1");
+    click("PushButton9");
+    ASSERT_EQ(fakes.folderDialog.requests.size(), 2u);
+    EXPECT_EQ(fakes.folderDialog.requests[1].initialFolder, homeFolder);
+}
+
 TEST_F(Form1OptionsTest, CancellingTheFolderPickerWritesNothing) {
     store(QStringLiteral("Text1"), QStringLiteral("/kept/"));
     start();
     const QByteArray before = TempDir::read(settingsFile);
     click("PushButton1");
     EXPECT_EQ(fakes.folderDialog.requests.size(), 1u);
-    EXPECT_EQ(fakes.folderDialog.requests[0].initialFolder, QString());
+    EXPECT_EQ(fakes.folderDialog.requests[0].initialFolder, QStringLiteral("/kept/"))
+        << "before the first pick, the folder in the box";
     EXPECT_EQ(text1()->text(), QStringLiteral("/kept/"));
     EXPECT_EQ(TempDir::read(settingsFile), before);
     EXPECT_EQ(stored(QStringLiteral("LastFolderDot")), QStringLiteral("<absent>"));

@@ -2,6 +2,10 @@
 #include "FileConversion.h"
 #include "Form1Fixture.h"
 
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringEncoder>
 #include <QTimer>
 
@@ -49,18 +53,18 @@ protected:
     }
     void run() { click("PushButton7"); }
 
-    // The bytes that converting `path` with `delimiter` on its own gives.
-    QByteArray convertedAlone(const QString& path, const QString& delimiter) {
+    // The bytes that converting `path` in `format` (a delimiter: the classic layout) on its own gives.
+    QByteArray convertedAlone(const QString& path, const RecordFormat& format) {
         const QString folder = dir.path(QStringLiteral("expected"));
         QDir().mkpath(folder);
         RecordingReporter reporter;
         ReportingProcedure proc(reporter, QStringLiteral("expected "));
         EncodingFlags flags;
         RunLedger ledger;
-        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder}, delimiter, ledger);
+        const QString extension = ResultExtension(format.output);
+        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder, extension}, format, ledger);
         EXPECT_TRUE(reporter.reports.empty());
-        return TempDir::read(
-            QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".json")));
+        return TempDir::read(QDir(folder).filePath(QFileInfo(path).completeBaseName() + extension));
     }
 
     QString outFolder = QDir::toNativeSeparators(dir.path(QStringLiteral("out")));
@@ -78,7 +82,7 @@ TEST_F(Form1RunTest, ThreeFilesGiveTheBytesOfTessalineConvert) {
     ASSERT_EQ(pauses.size(), 3u);
     const char* names[] = {"plain.csv", "utf8.csv", "utf16.csv"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(pauses[i].percent, (i + 1) / 3.0 * 100) << i;
+        EXPECT_DOUBLE_EQ(pauses[i].percent, i / 3.0 * 100) << "where the file's share begins, " << i;
         EXPECT_EQ(pauses[i].caption, QStringLiteral("Processing: ") + QLatin1String(names[i]));
         EXPECT_TRUE(pauses[i].busy);
     }
@@ -247,8 +251,8 @@ TEST_F(Form1RunTest, ChangesDuringARunApplyAsTheRunReadsThem) {
     };
     run();
     ASSERT_EQ(pauses.size(), 2u);
-    EXPECT_DOUBLE_EQ(pauses[0].percent, 50.0);
-    EXPECT_DOUBLE_EQ(pauses[1].percent, 2 / 3.0 * 100);
+    EXPECT_DOUBLE_EQ(pauses[0].percent, 0.0);
+    EXPECT_DOUBLE_EQ(pauses[1].percent, 1 / 3.0 * 100);
     EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("a.json"))),
               convertedAlone(inputs[0], QStringLiteral(",")));
     EXPECT_EQ(TempDir::read(QDir(elsewhere).filePath(QStringLiteral("b.json"))),
@@ -364,6 +368,189 @@ TEST_F(Form1RunTest, WithNoOutputOptionTheResultGoesToTheWorkingFolder) {
     QDir::setCurrent(previous);
     EXPECT_EQ(TempDir::read(QDir(working).filePath(QStringLiteral("data.json"))),
               convertedAlone(path, QStringLiteral(",")));
+}
+
+// The output format and quoting, chosen in the frame "Output Format" or stored by an earlier run.
+
+// Quoted fields that hold the delimiter, a doubled quote and a line break, in each encoding.
+const QByteArray kQuotedPlain =
+    "name,note\r\n\"Marsh, Eleanor\",\"say \"\"hi\"\"\"\r\nplain,\"two\r\nlines\"\r\n";
+const QByteArray kQuotedUtf8 = "\xEF\xBB\xBF\"word\",meaning\n\"k\xC3\xB6nig, der\",king\n";
+const QByteArray kQuotedUtf16 = utf16WithMark(QStringLiteral("c,d\r\n\"\u03A9,1\",2\r\n"));
+
+const char* const kFormatNames[] = {"Layout", "Json", "JsonLines"};
+const char* const kFormatOptions[] = {"Option8", "Option9", "Option10"};
+
+struct FormatChoice {
+    OutputFormat output;
+    bool quoted;
+    bool byClicks; // else stored before the window starts
+};
+
+class Form1FormatRunTest : public Form1RunTest, public testing::WithParamInterface<FormatChoice> {};
+
+TEST_P(Form1FormatRunTest, ResultsAreWhatConvertFileGivesInTheChosenFormat) {
+    const FormatChoice& choice = GetParam();
+    const QStringList inputs = {input(QStringLiteral("plain.csv"), kQuotedPlain),
+                                input(QStringLiteral("utf8.csv"), kQuotedUtf8),
+                                input(QStringLiteral("utf16.csv"), kQuotedUtf16)};
+    const QString formatName = QLatin1String(kFormatNames[int(choice.output)]);
+    if (!choice.byClicks) {
+        store(QStringLiteral("Format"), formatName);
+        store(QStringLiteral("Quoted"), BooleanSettingText(choice.quoted));
+    }
+    startWith(inputs);
+    if (choice.byClicks) {
+        QTest::mouseClick(control<QRadioButton>(kFormatOptions[int(choice.output)]), Qt::LeftButton);
+        // Unquoted by clicks: ticked and cleared again.
+        for (int clicks = choice.quoted ? 1 : 2; clicks > 0; --clicks)
+            QTest::mouseClick(control<QCheckBox>("Check1"), Qt::LeftButton);
+    }
+    run();
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+
+    const RecordFormat format(QStringLiteral(","), choice.output, choice.quoted);
+    const QString extension =
+        choice.output == OutputFormat::JsonLines ? QStringLiteral(".jsonl") : QStringLiteral(".json");
+    QStringList written = QDir(outFolder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(written, (QStringList{QStringLiteral("plain") + extension, QStringLiteral("utf16") + extension,
+                                    QStringLiteral("utf8") + extension}));
+    for (const QString& path : inputs) {
+        const QString name = QFileInfo(path).completeBaseName() + extension;
+        const QByteArray result = TempDir::read(output(name));
+        EXPECT_EQ(Escaped(result), Escaped(convertedAlone(path, format))) << name.toStdString();
+        // Standard JSON as a whole, JSON Lines line by line.
+        QList<QByteArray> documents = {result};
+        if (choice.output == OutputFormat::JsonLines) {
+            documents = result.split('\n');
+            EXPECT_TRUE(documents.takeLast().isEmpty()) << "every line ends";
+        }
+        for (const QByteArray& document : std::as_const(documents)) {
+            if (choice.output == OutputFormat::Layout)
+                break;
+            QJsonParseError error{};
+            QJsonDocument::fromJson(document, &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError)
+                << name.toStdString() << ": " << document.constData();
+        }
+    }
+    if (choice.quoted && choice.output != OutputFormat::Layout) {
+        const QByteArray plain = TempDir::read(output(QStringLiteral("plain") + extension));
+        const QJsonObject first = choice.output == OutputFormat::Json
+                                      ? QJsonDocument::fromJson(plain).array().first().toObject()
+                                      : QJsonDocument::fromJson(plain.split('\n').first()).object();
+        EXPECT_EQ(first.value(QStringLiteral("name")).toString(), QStringLiteral("Marsh, Eleanor"));
+        EXPECT_EQ(first.value(QStringLiteral("note")).toString(), QStringLiteral("say \"hi\""));
+    }
+    EXPECT_EQ(stored(QStringLiteral("Format")), formatName);
+    EXPECT_EQ(stored(QStringLiteral("Quoted")), BooleanSettingText(choice.quoted));
+}
+
+// Every format, quoted or not, by clicks or from the store.
+std::vector<FormatChoice> EveryFormatChoice() {
+    std::vector<FormatChoice> choices;
+    for (const OutputFormat output : {OutputFormat::Layout, OutputFormat::Json, OutputFormat::JsonLines}) {
+        for (const bool quoted : {false, true}) {
+            for (const bool byClicks : {false, true})
+                choices.push_back({output, quoted, byClicks});
+        }
+    }
+    return choices;
+}
+
+std::string FormatChoiceName(const FormatChoice& c) {
+    return std::string(kFormatNames[int(c.output)]) + (c.quoted ? "Quoted" : "Plain") +
+           (c.byClicks ? "ByClicks" : "Stored");
+}
+
+void PrintTo(const FormatChoice& c, std::ostream* os) {
+    *os << FormatChoiceName(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, Form1FormatRunTest, testing::ValuesIn(EveryFormatChoice()),
+                         [](const testing::TestParamInfo<FormatChoice>& param) {
+                             return FormatChoiceName(param.param);
+                         });
+
+TEST_F(Form1RunTest, AnUnclosedQuoteFailsThatFileAtTheRead) {
+    store(QStringLiteral("Format"), QStringLiteral("Json"));
+    store(QStringLiteral("Quoted"), QStringLiteral("True"));
+    const QString first = input(QStringLiteral("first.csv"), kQuotedPlain);
+    const QString open = input(QStringLiteral("open.csv"), "a,b\r\n1,2\r\n\"3,4\r\n5,6\r\n");
+    const QString last = input(QStringLiteral("last.csv"), kQuotedUtf8);
+    startWith({first, open, last});
+    run();
+    ASSERT_EQ(fakes.reporter.steps(), std::vector<int>{170});
+    EXPECT_EQ(fakes.reporter.reports[0].source, kPushButton7Click);
+    EXPECT_EQ(fakes.reporter.reports[0].description, QStringLiteral("line 3: unclosed quote"));
+    EXPECT_FALSE(QFileInfo::exists(output(QStringLiteral("open.json"))));
+    const RecordFormat format(QStringLiteral(","), OutputFormat::Json, true);
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("first.json"))), convertedAlone(first, format));
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("last.json"))), convertedAlone(last, format));
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+}
+
+TEST_F(Form1RunTest, TheFormatStaysAsChosenWhenTheRunStarted) {
+    const QStringList inputs = {input(QStringLiteral("a.csv"), kQuotedPlain),
+                                input(QStringLiteral("b.csv"), kQuotedPlain)};
+    startWith(inputs);
+    duringPause = [this](int pause) {
+        if (pause != 1)
+            return;
+        QTest::mouseClick(option(10), Qt::LeftButton);
+        QTest::mouseClick(control<QCheckBox>("Check1"), Qt::LeftButton);
+    };
+    run();
+    EXPECT_EQ(QDir(outFolder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")}));
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("b.json"))),
+              convertedAlone(inputs[1], QStringLiteral(",")));
+    EXPECT_EQ(stored(QStringLiteral("Format")), QStringLiteral("JsonLines")) << "stored at once all the same";
+    EXPECT_EQ(stored(QStringLiteral("Quoted")), QStringLiteral("True"));
+
+    run();
+    EXPECT_TRUE(QFileInfo::exists(output(QStringLiteral("b.jsonl")))) << "the next run takes it";
+}
+
+// While a file converts, the bar moves through that file's share of the run as its bytes are read,
+// never back, with the file's name shown all along.
+TEST_F(Form1RunTest, TheBarMovesOnWithinALargeFile) {
+    const QString small = input(QStringLiteral("small.csv"), kPlain);
+    const QString big = input(QStringLiteral("big.csv"), LargeCsv());
+    startWith({small, big});
+    auto* timer = control<QTimer>("Timer1");
+    EXPECT_LE(timer->interval(), 250) << "four times a second or more";
+    // Here it ticks whenever the window's events run, so it sees the reading between any two reads.
+    timer->setInterval(0);
+    struct Shown {
+        double percent;
+        QString caption;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(progressBar(), &QProgressBar::valueChanged, form.get(), [&] {
+        shown.push_back({progressBar()->percent(), progressBar()->caption()});
+    });
+    run();
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_DOUBLE_EQ(pauses[1].percent, 50.0);
+
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().percent, 0.0) << "the run's end empties the bar";
+    shown.pop_back();
+    double before = 0;
+    int withinTheBigFile = 0;
+    for (const Shown& s : shown) {
+        EXPECT_GE(s.percent, before) << "forward only";
+        before = s.percent;
+        if (s.percent > 50.0 && s.percent < 100.0) {
+            ++withinTheBigFile;
+            EXPECT_EQ(s.caption, QStringLiteral("Processing: big.csv"));
+        }
+    }
+    EXPECT_EQ(before, 100.0) << "the last file done";
+    EXPECT_GT(withinTheBigFile, 0) << "the bar moved while the large file was read";
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include "Form1Fixture.h"
 #include "SampleFiles.h"
 
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 
 namespace tessaline::test {
@@ -93,6 +98,48 @@ INSTANTIATE_TEST_SUITE_P(Delimiters, SamplesEndToEndTest, testing::ValuesIn(kCho
                          [](const testing::TestParamInfo<DelimiterChoice>& param) {
                              return std::string(param.param.name);
                          });
+
+// The spreadsheet export as the README tells: "JSON" with the check box ticked.
+TEST_F(Form1Test, TheSpreadsheetExportConvertsWithJsonAndQuotedFieldsAsTessalineConvertDoes) {
+    const QString name = QStringLiteral("quoted-spreadsheet-export");
+    const QString samples = SampleFolder(programFolder);
+    copySamples(samples);
+    const QString commandSamples = QDir::toNativeSeparators(dir.path(QStringLiteral("command/Samples")));
+    copySamples(commandSamples);
+
+    start();
+    QTest::mouseClick(control<QRadioButton>("Option9"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>("Check1"), Qt::LeftButton);
+    QTest::mouseClick(option(7), Qt::LeftButton);
+    list()->append(samples + QDir::separator() + name + QStringLiteral(".csv"));
+    click("PushButton7");
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(out && err);
+    EXPECT_EQ(RunConvertCommand({QStringLiteral("tessaline-convert"), QStringLiteral("-q"),
+                                 QStringLiteral("--format"), QStringLiteral("json"),
+                                 QStringLiteral("--quoted"), QStringLiteral("--beside"),
+                                 commandSamples + QDir::separator() + name + QStringLiteral(".csv")},
+                                out, err),
+              kExitOk);
+    std::fclose(out);
+    std::fclose(err);
+
+    const QByteArray fromWindow = TempDir::read(QDir(samples).filePath(name + QStringLiteral(".json")));
+    EXPECT_EQ(Escaped(fromWindow),
+              Escaped(TempDir::read(QDir(commandSamples).filePath(name + QStringLiteral(".json")))));
+    const QJsonArray records = QJsonDocument::fromJson(fromWindow).array();
+    ASSERT_EQ(records.size(), 12);
+    EXPECT_EQ(records[0].toObject().value(QStringLiteral("Customer")).toString(),
+              QStringLiteral("Marsh, Eleanor"));
+    EXPECT_EQ(records[1].toObject().value(QStringLiteral("Ship to")).toString(),
+              QStringLiteral("Flat 3\n22 Harbour Row, Kelby"));
+    EXPECT_EQ(records[1].toObject().value(QStringLiteral("Item")).toString(),
+              QStringLiteral("Mug \"Morning Fog\""));
+}
 
 } // namespace
 } // namespace tessaline::test

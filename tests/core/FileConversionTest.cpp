@@ -137,4 +137,64 @@ TEST_F(ConvertFileTest, SmallBuffersGiveTheSameBytes) {
     }
 }
 
+// The reading's progress: the file's size once it is open, and each read's bytes as they come.
+TEST_F(ConvertFileTest, ReadProgressFollowsTheInputsReads) {
+    const QByteArray bytes = "a,b\r\n" + QByteArray("1,2\r\n").repeated(400000); // several buffers
+    const QString input = dir.write("in/big.csv", bytes);
+    ReadProgress progress;
+    {
+        InputFile file(input, &progress);
+        EXPECT_EQ(progress.size, bytes.size());
+        EXPECT_EQ(progress.bytesRead, 0);
+        char chunk[1000];
+        ASSERT_EQ(file.read(chunk, 10), 10u);
+        EXPECT_EQ(progress.bytesRead, 10);
+        ASSERT_EQ(file.read(chunk, sizeof chunk), sizeof chunk);
+        EXPECT_EQ(progress.bytesRead, 1010);
+    }
+
+    ReadProgress whole;
+    QDir(dir.path()).mkdir("out");
+    ConvertFile(proc, flags, input, {OutputChoice::Kind::Folder, dir.path("out")}, u",", ledger, u'/',
+                SystemResultFileCalls(), {}, &whole);
+    EXPECT_TRUE(reporter.reports.empty());
+    EXPECT_EQ(whole.size, bytes.size());
+    EXPECT_EQ(whole.bytesRead, bytes.size());
+
+    ReadProgress missing;
+    ConvertFile(proc, flags, dir.path("in/missing.csv"), {OutputChoice::Kind::BesideInput, {}}, u",", ledger,
+                u'/', SystemResultFileCalls(), {}, &missing);
+    EXPECT_EQ(missing.size, 0);
+    EXPECT_EQ(missing.bytesRead, 0);
+}
+
+// A quote left open is a fault of the input, found as it is read: it fails the file at the step
+// of the read, whatever the output, with nothing written.
+TEST_F(ConvertFileTest, AnUnclosedQuoteFailsTheFileAtTheRead) {
+    const struct {
+        const char* name;
+        QByteArray input;
+        const char* description;
+    } inputs[] = {
+        {"InTheLastRow", "a,b\r\n1,2\r\n\"3,4\r\n", "line 3: unclosed quote"},
+        {"InTheHeader", "\"a,b\r\n1,2\r\n", "line 1: unclosed quote"},
+        {"BeforeManyRows", "a,b\r\n\"x" + QByteArray("1,2\r\n").repeated(50000), "line 2: unclosed quote"},
+    };
+    for (const OutputFormat output : {OutputFormat::Layout, OutputFormat::Json, OutputFormat::JsonLines}) {
+        for (const auto& c : inputs) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << int(output));
+            reporter.reports.clear();
+            const QString input = dir.write(QStringLiteral("in/quoted.csv"), c.input);
+            const QString destination =
+                dir.write(QStringLiteral("in/quoted") + ResultExtension(output), "before");
+            RunLedger fresh;
+            ConvertFile(proc, flags, input, {OutputChoice::Kind::BesideInput, {}, ResultExtension(output)},
+                        RecordFormat(QStringLiteral(","), output, true), fresh, u'/');
+            ASSERT_EQ(reporter.steps(), std::vector<int>{170});
+            EXPECT_EQ(reporter.reports[0].description, QLatin1String(c.description));
+            EXPECT_EQ(TempDir::read(destination), "before");
+        }
+    }
+}
+
 } // namespace
