@@ -3,12 +3,13 @@
 # side in the program folder, reached through bin/tessaline, with tessaline-convert (which must
 # run), its manual page and bash completion, the desktop entry, the icon and the software centres'
 # metainfo in their usual places. Neither program may search for libraries in the current folder
-# or beside itself (SearchPaths.cmake).
+# or beside itself (SearchPaths.cmake), and both are hardened (Hardening.cmake).
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
 #         -P CheckInstalledTree.cmake
 
 load_cache(${BUILD_DIR} READ_WITH_PREFIX "" TESSALINE_INSTALL_PROGRAMDIR CMAKE_READELF)
 include(${CMAKE_CURRENT_LIST_DIR}/SearchPaths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(problems "")
@@ -53,6 +54,7 @@ else()
         problem("bin/tessaline-convert did not convert a sample (${result}): ${output}")
     endif()
     tessaline_search_path_problems(${CMAKE_READELF} ${prefix}/bin/tessaline-convert ON problems)
+    tessaline_hardening_problems(${CMAKE_READELF} ${prefix}/bin/tessaline-convert problems)
 endif()
 set(manual ${prefix}/share/man/man1/tessaline-convert.1)
 if(NOT EXISTS ${manual})
@@ -73,6 +75,7 @@ if(WITH_WINDOW)
     endif()
     if(EXISTS ${programdir}/tessaline)
         tessaline_search_path_problems(${CMAKE_READELF} ${programdir}/tessaline ON problems)
+        tessaline_hardening_problems(${CMAKE_READELF} ${programdir}/tessaline problems)
     endif()
     file(REAL_PATH ${prefix}/bin/tessaline resolved)
     file(REAL_PATH ${programdir}/tessaline program)
