@@ -12,7 +12,7 @@ packages=(
     fonts-liberation
 )
 if [[ "${1:-}" == "--ci" ]]; then
-    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils appstream dpkg-dev file)
+    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

@@ -7,7 +7,8 @@
 # (Hardening.cmake). In the package, the manual pages and the changelog are compressed as Debian
 # wants them: gzip -9 without name or time stamp.
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
-#         -DVERSION=... -P CheckInstalledTree.cmake
+#         -DVERSION=... [-DPACKAGE_COPY=file.deb] -P CheckInstalledTree.cmake
+# PACKAGE_COPY: where to keep a copy of the package for later checks (lintian).
 
 cmake_policy(VERSION 3.25)
 load_cache(${BUILD_DIR} READ_WITH_PREFIX "" TESSALINE_INSTALL_PROGRAMDIR CMAKE_READELF)
@@ -15,6 +16,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/SearchPaths.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
+if(PACKAGE_COPY)
+    file(REMOVE ${PACKAGE_COPY})
+endif()
 set(problems "")
 macro(problem what)
     string(APPEND problems "\n  ${what}")
@@ -69,6 +73,9 @@ if(MODE STREQUAL "deb")
     endif()
     execute_process(COMMAND dpkg-deb -x ${deb} ${WORK_DIR}/root COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
+    if(PACKAGE_COPY)
+        file(COPY_FILE ${deb} ${PACKAGE_COPY})
+    endif()
     execute_process(COMMAND dpkg-deb -f ${deb} Recommends OUTPUT_VARIABLE recommends
                     COMMAND_ERROR_IS_FATAL ANY)
     string(STRIP "${recommends}" recommends)
