@@ -48,6 +48,9 @@ if(TARGET tessaline)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/example.quillmere.tessaline.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+    configure_file(${PROJECT_SOURCE_DIR}/docs/tessaline.1 ${CMAKE_CURRENT_BINARY_DIR}/man/tessaline.1 @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/tessaline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
     message(STATUS "Packaging: no tessaline target yet; installing tessaline-convert alone")
 endif()
@@ -59,6 +62,11 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/tessaline-convert.1 ${CMAKE_CURRENT_BI
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/tessaline-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/tessaline-convert
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The licence statement (Debian's machine-readable form, which points at the system's copy of the
+# GPL rather than holding one) and the release history, under the package's name.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/packaging/changelog
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessaline)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaline)
@@ -76,7 +84,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quillmere.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What Debian's packaging tools do to the staged tree before the package is made: compressed
+# manual pages and changelog, programs without the compiler's notes, the lintian overrides.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianPackageTidy.cmake)
+set(CPACK_TESSALINE_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+set(CPACK_TESSALINE_STRIP ${CMAKE_STRIP})
 # The window needs a platform plugin, and the plugins that draw its SVG icon (libqt6svg6); no
 # library link names them.
 if(TARGET tessaline)
@@ -84,4 +99,6 @@ if(TARGET tessaline)
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
+# tessaline-convert's completion is loaded by bash-completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 include(CPack)

@@ -8,6 +8,27 @@ function(tessaline_set_warnings target)
             -Wimplicit-fallthrough -Wcast-qual -Wformat=2
             $<$<BOOL:${TESSALINE_WERROR}>:-Werror>)
     endif()
+    tessaline_harden(${target})
+endfunction()
+
+# The hardening that Debian builds its packages with: checked buffer and string calls, stack
+# guards, a read-only relocation table bound at start-up, and a position-independent program (the
+# project sets CMAKE_POSITION_INDEPENDENT_CODE; CheckPIESupported adds -pie at the link). Every
+# target of ours gets its warnings through tessaline_set_warnings, which calls this, so no target
+# is left out. _FORTIFY_SOURCE needs optimisation (glibc warns without it) and hides faults from
+# the sanitizers, so only the optimised build types have it, and sanitizer and fuzzer builds go
+# without; it is undefined first so that a compiler that defines it already does not warn of a
+# redefinition.
+function(tessaline_harden target)
+    if(MSVC)
+        return()
+    endif()
+    if(NOT TESSALINE_SANITIZE AND NOT TESSALINE_FUZZ)
+        target_compile_options(${target} PRIVATE
+            "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    endif()
+    target_compile_options(${target} PRIVATE -fstack-protector-strong)
+    target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
 endfunction()
 
 # tessaline_add_test(NAME LABEL core|gui SOURCES ... LIBS ...)

@@ -14,7 +14,7 @@ packages=(
     python3 parallel
 )
 if [[ "${1:-}" == "--ci" ]]; then
-    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils appstream dpkg-dev file)
+    packages+=(clang libclang-rt-14-dev libbenchmark-dev miller time desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

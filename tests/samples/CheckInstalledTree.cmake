@@ -1,20 +1,68 @@
 # Installs the build tree, or builds its Debian package and unpacks it, into a fresh folder and
 # checks the layout that the program relies on: the window, Samples/ and the pointer files side by
 # side in the program folder, reached through bin/tessaline, with tessaline-convert (which must
-# run), its manual page and bash completion, the desktop entry, the icon and the software centres'
-# metainfo in their usual places. Neither program may search for libraries in the current folder
-# or beside itself (SearchPaths.cmake).
+# run), the manual pages and bash completion, the copyright file and changelog, the desktop entry,
+# the icon and the software centres' metainfo in their usual places. Neither program may search for
+# libraries in the current folder or beside itself (SearchPaths.cmake), and both are hardened
+# (Hardening.cmake). In the package, the manual pages and the changelog are compressed as Debian
+# wants them: gzip -9 without name or time stamp.
 #   cmake -DMODE=install|deb -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DWITH_WINDOW=ON|OFF
-#         -P CheckInstalledTree.cmake
+#         -DVERSION=... [-DPACKAGE_COPY=file.deb] -P CheckInstalledTree.cmake
+# PACKAGE_COPY: where to keep a copy of the package for later checks (lintian).
 
+cmake_policy(VERSION 3.25)
 load_cache(${BUILD_DIR} READ_WITH_PREFIX "" TESSALINE_INSTALL_PROGRAMDIR CMAKE_READELF)
 include(${CMAKE_CURRENT_LIST_DIR}/SearchPaths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
+if(PACKAGE_COPY)
+    file(REMOVE ${PACKAGE_COPY})
+endif()
 set(problems "")
 macro(problem what)
     string(APPEND problems "\n  ${what}")
 endmacro()
+
+# The text of a document that the package holds compressed (`name`.gz) and an install holds as it
+# is (`name`), in `text`; empty, with a problem noted, when it is missing or not compressed as
+# Debian wants.
+function(read_document name text)
+    set(${text} "" PARENT_SCOPE)
+    if(NOT MODE STREQUAL "deb")
+        if(NOT EXISTS ${prefix}/${name})
+            problem("${name} is missing")
+        else()
+            file(READ ${prefix}/${name} content)
+            set(${text} "${content}" PARENT_SCOPE)
+        endif()
+        set(problems "${problems}" PARENT_SCOPE)
+        return()
+    endif()
+    if(NOT EXISTS ${prefix}/${name}.gz)
+        problem("${name}.gz is missing")
+    else()
+        # The header: magic, method, flags (bit 3: a file name follows), time stamp, extra flags
+        # (2: best compression).
+        file(READ ${prefix}/${name}.gz header LIMIT 10 HEX)
+        string(SUBSTRING "${header}" 6 2 flags)
+        string(SUBSTRING "${header}" 8 8 stamp)
+        string(SUBSTRING "${header}" 16 2 extra)
+        math(EXPR named "0x${flags} & 8")
+        if(NOT header MATCHES "^1f8b08" OR NOT named EQUAL 0 OR NOT stamp STREQUAL "00000000"
+           OR NOT extra STREQUAL "02")
+            problem("${name}.gz is not compressed with gzip -9n (header ${header})")
+        endif()
+        execute_process(COMMAND gzip -dc ${prefix}/${name}.gz RESULT_VARIABLE result
+                        OUTPUT_VARIABLE content ERROR_VARIABLE content)
+        if(NOT result EQUAL 0)
+            problem("${name}.gz does not decompress: ${content}")
+        else()
+            set(${text} "${content}" PARENT_SCOPE)
+        endif()
+    endif()
+    set(problems "${problems}" PARENT_SCOPE)
+endfunction()
 
 if(MODE STREQUAL "deb")
     execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/package
@@ -25,6 +73,15 @@ if(MODE STREQUAL "deb")
     endif()
     execute_process(COMMAND dpkg-deb -x ${deb} ${WORK_DIR}/root COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
+    if(PACKAGE_COPY)
+        file(COPY_FILE ${deb} ${PACKAGE_COPY})
+    endif()
+    execute_process(COMMAND dpkg-deb -f ${deb} Recommends OUTPUT_VARIABLE recommends
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(STRIP "${recommends}" recommends)
+    if(NOT recommends MATCHES "(^|[ ,])bash-completion([ ,(]|$)")
+        problem("the package does not recommend bash-completion, which loads the completion: ${recommends}")
+    endif()
     set(wanted libqt6core6 qt6-qpa-plugins)
     if(WITH_WINDOW)
         list(APPEND wanted libqt6widgets6 libqt6svg6)
@@ -53,15 +110,35 @@ else()
         problem("bin/tessaline-convert did not convert a sample (${result}): ${output}")
     endif()
     tessaline_search_path_problems(${CMAKE_READELF} ${prefix}/bin/tessaline-convert ON problems)
+    tessaline_hardening_problems(${CMAKE_READELF} ${prefix}/bin/tessaline-convert problems)
 endif()
-set(manual ${prefix}/share/man/man1/tessaline-convert.1)
-if(NOT EXISTS ${manual})
-    problem("share/man/man1/tessaline-convert.1 is missing")
-else()
-    file(STRINGS ${manual} title LIMIT_COUNT 1)
-    if(NOT title MATCHES "Tessaline [0-9]+\\.[0-9]+\\.[0-9]+")
-        problem("the manual page does not carry the version: ${title}")
+set(pages tessaline-convert)
+if(WITH_WINDOW)
+    list(APPEND pages tessaline)
+endif()
+foreach(page IN LISTS pages)
+    read_document(share/man/man1/${page}.1 text)
+    string(REGEX MATCH "^[^\n]+" title "${text}")
+    if(text AND NOT title MATCHES "^\\.TH [^ ]+ 1 .*\"Tessaline ${VERSION}\"")
+        problem("the manual page of ${page} does not carry the version ${VERSION}: ${title}")
     endif()
+endforeach()
+
+# The copyright file points at the system's GPL; the changelog's latest entry is this version.
+set(copyright ${prefix}/share/doc/tessaline/copyright)
+if(NOT EXISTS ${copyright})
+    problem("share/doc/tessaline/copyright is missing")
+else()
+    file(READ ${copyright} text)
+    if(NOT text MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       OR NOT text MATCHES "/usr/share/common-licenses/GPL-3")
+        problem("share/doc/tessaline/copyright is not in Debian's copyright format or does not name the GPL-3")
+    endif()
+endif()
+read_document(share/doc/tessaline/changelog text)
+string(REGEX MATCH "^[^\n]+" latest "${text}")
+if(text AND NOT latest MATCHES "^tessaline \\(${VERSION}\\) ")
+    problem("the changelog's latest entry is not version ${VERSION}: ${latest}")
 endif()
 if(NOT EXISTS ${prefix}/share/bash-completion/completions/tessaline-convert)
     problem("share/bash-completion/completions/tessaline-convert is missing")
@@ -73,6 +150,7 @@ if(WITH_WINDOW)
     endif()
     if(EXISTS ${programdir}/tessaline)
         tessaline_search_path_problems(${CMAKE_READELF} ${programdir}/tessaline ON problems)
+        tessaline_hardening_problems(${CMAKE_READELF} ${programdir}/tessaline problems)
     endif()
     file(REAL_PATH ${prefix}/bin/tessaline resolved)
     file(REAL_PATH ${programdir}/tessaline program)
