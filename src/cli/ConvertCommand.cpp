@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "FileNames.h"
 #include "FolderScan.h"
+#include "KeyList.h"
 #include "ProgressLine.h"
 
 #include <QCommandLineParser>
@@ -27,29 +28,39 @@ constexpr int kMaxJobs = 1024;
 std::atomic<std::FILE*> g_progressTerminal = nullptr;
 
 const char kHelp[] = R"(Usage: tessaline-convert [OPTION]... PATH...
-Converts delimited text files to JSON, the first line giving the keys. Each PATH becomes its
-name without the extension, plus .json (.jsonl for --format jsonl). A folder PATH stands for the
-.csv files of its whole tree; "-" reads standard input and writes the result to standard output.
+Converts delimited text files to JSON, the first line giving the keys. Each
+PATH becomes its name without the extension, plus .json (.jsonl for --format
+jsonl). A folder PATH stands for the .csv files of its whole tree; "-" reads
+standard input and writes the result to standard output.
 
-  -d, --delimiter D     field delimiter: comma (the default), comma-space, semicolon, tab, or
-                        the delimiter itself: -d ';'  -d $'\t'  -d '|'  -d '::'
-      --other TEXT      use TEXT, of any length, as the delimiter (wins over -d)
-  -o, --output DIR      write the results into the folder DIR
-      --beside          write each result beside its input (the default)
-      --format FORMAT   json (standard JSON, UTF-8, the default), jsonl (JSON Lines, one
-                        object per line) or layout (the window's classic layout)
-      --quoted          read fields the RFC 4180 way also for --format layout
-      --literal         split at every delimiter, quotes or not, also for json and jsonl
-  -j, --jobs N          convert up to N files at once (default: the number of processors)
-  -q, --quiet           show no progress line
-  -h, --help            show this help and exit
-      --version         show the version and exit
+  -d, --delimiter D    field delimiter: comma (the default), comma-space,
+                       semicolon, tab, or the delimiter itself: -d ';'
+                       -d $'\t'  -d '|'  -d '::'
+      --other TEXT     use TEXT, of any length, as the delimiter (wins over -d)
+  -o, --output DIR     write the results into the folder DIR
+      --beside         write each result beside its input (the default)
+      --format FORMAT  json (standard JSON, UTF-8, the default), jsonl (JSON
+                       Lines, one object per line) or layout (the window's
+                       classic layout)
+      --quoted         read fields the RFC 4180 way also for --format layout
+      --literal        split at every delimiter, quotes or not, also for json
+                       and jsonl
+      --keys KEYS      the keys, separated by commas (a key in double quotes
+                       may hold one); the first line is then a record
+      --no-header      key each field by its column number, counted from 1;
+                       the first line is then a record
+  -j, --jobs N         convert up to N files at once (default: the number of
+                       processors)
+  -q, --quiet          show no progress line
+  -h, --help           show this help and exit
+      --version        show the version and exit
 
-The layout reads like the window: quotes are text. JSON reads like CSV: a field in double
-quotes may hold the delimiter, "" for a quote, and line breaks.
+The layout reads like the window: quotes are text. JSON reads like CSV: a
+field in double quotes may hold the delimiter, "" for a quote, and line breaks.
 
-Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error. SIGINT,
-SIGTERM or SIGHUP stops at once, each destination as it was, and ends the process by the signal.
+Exit status: 0 when every file converted, 1 when any failed, 2 for a usage
+error. SIGINT, SIGTERM or SIGHUP stops at once, each destination as it was,
+and ends the process by the signal.
 )";
 
 // Returns 0 when the text was written whole, or the error number of the write that failed.
@@ -254,13 +265,16 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QCommandLineOption formatOption(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
     const QCommandLineOption quotedOption(QStringLiteral("quoted"), {});
     const QCommandLineOption literalOption(QStringLiteral("literal"), {});
+    const QCommandLineOption keysOption(QStringLiteral("keys"), {}, QStringLiteral("KEYS"));
+    const QCommandLineOption noHeaderOption(QStringLiteral("no-header"), {});
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")}, {},
                                         QStringLiteral("N"));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption versionOption(QStringLiteral("version"), {});
     parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, formatOption, quotedOption,
-                       literalOption, jobsOption, quietOption, helpOption, versionOption});
+                       literalOption, keysOption, noHeaderOption, jobsOption, quietOption, helpOption,
+                       versionOption});
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
@@ -297,6 +311,21 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const bool quoted =
         parser.isSet(quotedOption) || (*output != OutputFormat::Layout && !parser.isSet(literalOption));
     settings.format = RecordFormat(delimiter, *output, quoted);
+    if (parser.isSet(keysOption) && parser.isSet(noHeaderOption))
+        return usageError(err, QStringLiteral("--keys and --no-header exclude each other"));
+    if (parser.isSet(keysOption)) {
+        const QString value = parser.value(keysOption);
+        if (!value.isValidUtf16())
+            return usageError(err, QStringLiteral("--keys is not valid UTF-8"));
+        QString error;
+        const std::optional<QStringList> keys = ParseKeyList(value, error);
+        if (!keys)
+            return usageError(err, QStringLiteral("--keys ") + error);
+        settings.format.keySource = KeySource::Given;
+        settings.format.keys = *keys;
+    } else if (parser.isSet(noHeaderOption)) {
+        settings.format.keySource = KeySource::Numbered;
+    }
     settings.choice.extension = ResultExtension(*output);
 
     settings.jobs = defaultJobs();

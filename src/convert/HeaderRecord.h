@@ -63,6 +63,15 @@ public:
 
     explicit HeaderThenRows(Rows& rows) : m_rows(rows) {}
 
+    // Gives the writer `keys` as the header's fields instead: the first record is a row too.
+    template <typename Keys> void giveHeader(const Keys& keys) {
+        for (const auto& key : keys) {
+            m_rows.headerPiece(View(key));
+            m_rows.endHeaderField();
+        }
+        startRows();
+    }
+
     TESSALINE_INLINE void beginRow() {
         if (m_inRows)
             m_rows.beginRow();

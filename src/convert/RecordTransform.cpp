@@ -1,5 +1,6 @@
 #include "RecordTransform.h"
 
+#include "GivenKeys.h"
 #include "HeaderRecord.h"
 #include "JsonWriter.h"
 #include "QuotedSplitter.h"
@@ -343,12 +344,14 @@ private:
 };
 
 // The layout with keys that were collected from the header record (HeaderThenRows) rather than
-// walked in the header line: quoted keys are not stretches of that line.
+// walked in the header line: quoted or given keys are not stretches of that line. With
+// `numbered`, a field beyond the keys is keyed by its column number rather than by none.
 template <typename Unit> class KeyListLayoutWriter : public LayoutWriter<Unit> {
 public:
     using View = std::basic_string_view<Unit>;
 
-    KeyListLayoutWriter(BufferedWriter& out, int& step) : LayoutWriter<Unit>(out, m_noDelimiter, step) {}
+    KeyListLayoutWriter(BufferedWriter& out, int& step, bool numbered)
+        : LayoutWriter<Unit>(out, m_noDelimiter, step), m_numbered(numbered) {}
 
     void headerPiece(View text) { m_keys.append(text); }
     void endHeaderField() { m_keys.endField(); }
@@ -375,12 +378,19 @@ private:
             put(this->m_out, View(this->m_pieces.keyStart));
             put(this->m_out, m_keys.next(m_key));
             put(this->m_out, View(this->m_pieces.keyEnd));
+        } else if (m_numbered) {
+            ColumnNumberUnits(m_field + 1, m_number);
+            put(this->m_out, View(this->m_pieces.keyStart));
+            put(this->m_out, View(m_number));
+            put(this->m_out, View(this->m_pieces.keyEnd));
         } else {
             put(this->m_out, View(this->m_pieces.valueStart));
         }
     }
 
     static inline const Delimiter<Unit> m_noDelimiter{};
+    const bool m_numbered;
+    std::basic_string<Unit> m_number;
     HeaderFields<Unit> m_keys;
     typename HeaderFields<Unit>::Cursor m_key;
     std::size_t m_field = 0;
@@ -578,12 +588,15 @@ void streamRecords(DecodingReader& reader, Split& splitter, int& step, std::size
     feedToEnd(reader, splitter, buffer, 0, false, step, chunk, beforeChunk);
 }
 
-// Feeds the text to the splitter of `format` with `rows` behind a HeaderThenRows.
+// Feeds the text to the splitter of `format` with `rows` behind a HeaderThenRows, which takes
+// the first record as the header unless `format` gives the keys.
 template <typename Unit, typename Rows>
-void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, bool quoted, Rows& rows,
-                  int& step, std::size_t chunk) {
+void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, const RecordFormat& format,
+                  Rows& rows, int& step, std::size_t chunk) {
     HeaderThenRows<Unit, Rows> records(rows);
-    if (quoted) {
+    if (format.keySource != KeySource::FirstLine)
+        records.giveHeader(GivenKeyUnits<Unit>(format, reader.encoding()));
+    if (format.quoted) {
         QuotedSplitter<Unit, HeaderThenRows<Unit, Rows>> splitter(
             delimiter.matches ? std::basic_string_view<Unit>(delimiter.units)
                               : std::basic_string_view<Unit>(),
@@ -599,13 +612,14 @@ void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, bool
     }
 }
 
+// The layout of keys that are not stretches of the header line: quoted, given or numbered.
 template <typename Unit>
-void streamQuotedLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, BufferedWriter& out,
-                        int& step, std::size_t chunk) {
-    KeyListLayoutWriter<Unit> writer(out, step);
+void streamKeyListLayout(DecodingReader& reader, const Delimiter<Unit>& delimiter, const RecordFormat& format,
+                         BufferedWriter& out, int& step, std::size_t chunk) {
+    KeyListLayoutWriter<Unit> writer(out, step, format.keySource == KeySource::Numbered);
     writer.begin();
     step = kHeaderOnly;
-    splitRecords(reader, delimiter, true, writer, step, chunk);
+    splitRecords(reader, delimiter, format, writer, step, chunk);
     writer.end();
 }
 
@@ -615,7 +629,7 @@ void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const 
     step = kOpenBrace;
     JsonWriter<Unit> writer(out, format.output == OutputFormat::JsonLines, step,
                             {kObjectOpen, kMember, kObjectClose, kCloseBrace});
-    splitRecords(reader, delimiter, format.quoted, writer, step, chunk);
+    splitRecords(reader, delimiter, format, writer, step, chunk);
     writer.end();
 }
 
@@ -663,16 +677,17 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
         return;
     }
     writeMark(out, reader.encoding());
+    const bool keyList = format.quoted || format.keySource != KeySource::FirstLine;
     if (wide) {
         const Delimiter<char16_t> delimiter = delimiterFor16(format.delimiter);
-        if (format.quoted)
-            streamQuotedLayout(reader, delimiter, out, step, chunk / 2);
+        if (keyList)
+            streamKeyListLayout(reader, delimiter, format, out, step, chunk / 2);
         else
             streamLayout(reader, delimiter, out, step, chunk / 2);
     } else {
         const Delimiter<char> delimiter = delimiterFor(format.delimiter, reader.encoding());
-        if (format.quoted)
-            streamQuotedLayout(reader, delimiter, out, step, chunk);
+        if (keyList)
+            streamKeyListLayout(reader, delimiter, format, out, step, chunk);
         else
             streamLayout(reader, delimiter, out, step, chunk);
     }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <concepts>
@@ -46,11 +47,21 @@ namespace tessaline {
 
 enum class OutputFormat { Layout, Json, JsonLines };
 
+// Where the keys come from: the first line (the header), or else `keys` (Given) or none but the
+// column numbers (Numbered), and then the first line is a record like every other. Given keys
+// stand for a header record of those fields in every format. Numbered keys are those of an empty
+// header in JSON; the layout, which leaves a field beyond the keys without one, keys every field
+// by its column number, counted from 1, too. The layout writes given keys in the output's
+// encoding, in the 8-bit code page with "?" for a character that it lacks (as TextWriter.h does).
+enum class KeySource { FirstLine, Given, Numbered };
+
 // How records are read and written.
 struct RecordFormat {
     QString delimiter;
     OutputFormat output = OutputFormat::Layout;
     bool quoted = false;
+    KeySource keySource = KeySource::FirstLine;
+    QStringList keys; // with KeySource::Given
 
     RecordFormat() = default;
     // The layout with `delimiter`, as the window converts.

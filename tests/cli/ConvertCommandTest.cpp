@@ -15,8 +15,11 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace tessaline;
 using test::CommandResult;
+using test::Escaped;
 using test::FailingFileSystem;
 using test::FolderNameCase;
 using test::ReadBack;
@@ -281,11 +284,169 @@ TEST(ConvertCommand, AFolderThatCannotBeListedIsAFailure) {
 TEST(ConvertCommand, HelpAndVersion) {
     const CommandResult help = RunCommand({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--other", "--format", "jsonl", "--quoted"})
+    for (const char* option : {"--other", "--format", "jsonl", "--quoted", "--keys", "--no-header"})
         EXPECT_TRUE(help.out.contains(option)) << option;
+    // A terminal of 80 columns shows every line whole.
+    for (const QString& line : QString::fromUtf8(help.out).split(u'\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
     const CommandResult version = RunCommand({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("tessaline-convert "));
+}
+
+// Runs the command with `args` as they are, standard input reading `input` and standard output
+// captured, as for a PATH of "-".
+CommandResult RunCommandOnStandardStreams(const QStringList& args, const QByteArray& input) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fwrite(input.constData(), 1, std::size_t(input.size()), in);
+    std::fflush(in);
+    std::rewind(in);
+    std::fflush(stdout);
+    const int savedIn = ::dup(0);
+    const int savedOut = ::dup(1);
+    ::dup2(::fileno(in), 0);
+    ::dup2(::fileno(out), 1);
+    CommandResult run = RunCommandAsIs(args);
+    ::dup2(savedIn, 0);
+    ::dup2(savedOut, 1);
+    ::close(savedIn);
+    ::close(savedOut);
+    EXPECT_TRUE(run.out.isEmpty());
+    run.out = ReadBack(out);
+    std::fclose(in);
+    std::fclose(out);
+    return run;
+}
+
+// UTF-16LE bytes of `text`, the mark first.
+QByteArray MarkedUtf16(const QString& text) {
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// --keys and --no-header: the first line is a record, in every format, from a file or standard
+// input.
+TEST(ConvertCommand, KeysFromTheCommandLine) {
+    TempDir dir;
+    const struct {
+        QStringList options;
+        QByteArray input;
+        const char* result; // nullptr: standard input to standard output
+        QByteArray expected;
+    } cases[] = {
+        // A repeated key and one holding a comma, named as a header's would be; a longer row's
+        // extra value is named by its column.
+        {{"--keys", "a,\"b,c\",a"},
+         "1,2,3,4\n5\n",
+         "in.json",
+         "[\n{\"a\":\"1\",\"b,c\":\"2\",\"a_2\":\"3\",\"4\":\"4\"},\n{\"a\":\"5\"}\n]\n"},
+        // The keys are split at commas whatever the delimiter; the fields as the format reads them.
+        {{"-d", "semicolon", "--keys", "k,l", "--format", "jsonl"},
+         "\"x;y\";z\n",
+         "in.jsonl",
+         "{\"k\":\"x;y\",\"l\":\"z\"}\n"},
+        {{"--literal", "--keys", "k,l"},
+         "\"x,y\",z",
+         "in.json",
+         "[\n{\"k\":\"\\\"x\",\"l\":\"y\\\"\",\"3\":\"z\"}\n]\n"},
+        {{"--no-header"}, "x,y\n1", "in.json", "[\n{\"1\":\"x\",\"2\":\"y\"},\n{\"1\":\"1\"}\n]\n"},
+        {{"--no-header", "--literal", "--format", "jsonl"},
+         "\"x,y\"\n",
+         "in.jsonl",
+         "{\"1\":\"\\\"x\",\"2\":\"y\\\"\"}\n"},
+        // The layout: a field beyond the given keys has none, as beyond a header's; with
+        // --no-header every field has its column number.
+        {{"--format", "layout", "--keys", "a,\"b,c\""},
+         "1,2,3\n",
+         "in.json",
+         "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b,c\" : \"2\", \r\n\"3\"\r\n\t}\r\n}"},
+        {{"--format", "layout", "--quoted", "--keys", "a,b"},
+         "\"1,5\",2",
+         "in.json",
+         "{\r\n\t{\r\n\t\"a\" : \"1,5\", \r\n\t\"b\" : \"2\"\r\n\t}\r\n}"},
+        {{"--format", "layout", "--no-header"},
+         "\"x,y\n\n1",
+         "in.json",
+         "{\r\n\t{\r\n\t\"1\" : \"\"x\", \r\n\t\"2\" : \"y\"\r\n\t}\r\n\t{\r\n\t}\r\n"
+         "\t{\r\n\t\"1\" : \"1\"\r\n\t}\r\n}"},
+        {{"--format", "layout", "--quoted", "--no-header"},
+         "\"x,y\",z",
+         "in.json",
+         "{\r\n\t{\r\n\t\"1\" : \"x,y\", \r\n\t\"2\" : \"z\"\r\n\t}\r\n}"},
+        // An empty input gives what a header-only one gives.
+        {{"--keys", "a"}, "", "in.json", "[]\n"},
+        {{"--format", "jsonl", "--no-header"}, "", "in.jsonl", ""},
+        {{"--format", "layout", "--keys", "a"}, "", "in.json", "{\r\n}"},
+        {{"--keys", "a,b", "-"}, "1,2", nullptr, "[\n{\"a\":\"1\",\"b\":\"2\"}\n]\n"},
+        {{"--format", "layout", "--no-header", "-"}, "x", nullptr, "{\r\n\t{\r\n\t\"1\" : \"x\"\r\n\t}\r\n}"},
+        // The layout writes the keys in its output's encoding: that of the input's mark, else
+        // Windows-1252, with "?" for a character that it lacks.
+        {{"--format", "layout", "--keys", QString::fromUtf16(u"\u00E9,\u03A9")},
+         "\xEF\xBB\xBF"
+         "1,2",
+         "in.json",
+         "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xC3\xA9\" : \"1\", \r\n\t\"\xCE\xA9\" : \"2\"\r\n\t}\r\n}"},
+        {{"--format", "layout", "--keys", QString::fromUtf16(u"\u00E9,\U0001F600"), "-"},
+         MarkedUtf16("1,2"),
+         nullptr,
+         MarkedUtf16(QString::fromUtf16(
+             u"{\r\n\t{\r\n\t\"\u00E9\" : \"1\", \r\n\t\"\U0001F600\" : \"2\"\r\n\t}\r\n}"))},
+        {{"--format", "layout", "--keys", QString::fromUtf16(u"\u00E9,\u03A9")},
+         "1,2",
+         "in.json",
+         "{\r\n\t{\r\n\t\"\xE9\" : \"1\", \r\n\t\"?\" : \"2\"\r\n\t}\r\n}"},
+        // Keys in JSON are UTF-8 whatever the input.
+        {{"--keys", QString::fromUtf16(u"\u00E9")},
+         MarkedUtf16("1"),
+         "in.json",
+         "[\n{\"\xC3\xA9\":\"1\"}\n]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        CommandResult run;
+        if (c.result) {
+            run = RunCommandAsIs(c.options + QStringList{dir.write("in.csv", c.input)});
+            EXPECT_EQ(Escaped(TempDir::read(dir.path(c.result))), Escaped(c.expected));
+            QFile::remove(dir.path(c.result));
+        } else {
+            run = RunCommandOnStandardStreams(c.options, c.input);
+            EXPECT_EQ(Escaped(run.out), Escaped(c.expected));
+        }
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+
+    // A folder's files too.
+    dir.write("T/a.csv", "x,y");
+    EXPECT_EQ(RunCommandAsIs({"-q", "--no-header", "--format", "jsonl", dir.path("T")}).status, 0);
+    EXPECT_EQ(TempDir::read(dir.path("T/a.jsonl")), "{\"1\":\"x\",\"2\":\"y\"}\n");
+}
+
+TEST(ConvertCommand, KeysThatCannotBeTakenAreUsageErrors) {
+    TempDir dir;
+    const QString a = dir.write("a.csv", "1,2");
+    const struct {
+        QStringList options;
+        const char* message;
+    } cases[] = {
+        {{"--keys", "a", "--no-header"}, "--keys and --no-header exclude each other"},
+        {{"--keys", ""}, "--keys holds no key"},
+        {{"--keys", "\n"}, "--keys holds no key"},
+        {{"--keys", "a,\"b"}, "--keys leaves a quote open"},
+        {{"--keys", "a\nb"}, "--keys holds a line break outside quotes"},
+        {{"--keys", DecodeFileName("\xE9")}, "--keys is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = RunCommandAsIs(c.options + QStringList{a});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  QByteArray("tessaline-convert: ") + c.message + " (see tessaline-convert --help)\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path("a.json")));
+    // Inside quotes a key may hold a line break, as a quoted header field may.
+    EXPECT_EQ(RunCommandAsIs({"--keys", "\"a\nb\"", a}).status, 0);
+    EXPECT_EQ(TempDir::read(dir.path("a.json")), "[\n{\"a\\nb\":\"1\",\"2\":\"2\"}\n]\n");
 }
 
 class ConvertCommandFolderNameTest : public testing::TestWithParam<FolderNameCase> {};

@@ -29,6 +29,7 @@ expect() {
 
 expect --lit : --literal
 expect --form : --format
+expect --no : --no-header
 expect -d co : comma comma-space
 expect --format '' : json jsonl layout
 expect --format = js : json jsonl

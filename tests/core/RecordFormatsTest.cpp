@@ -133,6 +133,17 @@ RecordFormat Quoted(OutputFormat output = kJson, const QString& delimiter = QStr
 
 const QByteArray kPair = "[\n{\"a\":\"1\",\"b\":\"2\"}\n]\n";
 
+// `format` with the keys given rather than taken from the first line.
+RecordFormat Keyed(RecordFormat format, const QStringList& keys) {
+    format.keySource = KeySource::Given;
+    format.keys = keys;
+    return format;
+}
+RecordFormat Numbered(RecordFormat format) {
+    format.keySource = KeySource::Numbered;
+    return format;
+}
+
 // Every control character but CR and LF, then the other characters that might be escaped.
 QByteArray ControlsAndMore() {
     QByteArray bytes;
@@ -181,6 +192,46 @@ const FormatCase kFormatCases[] = {
      "[\n{\"5\":\"1\",\"5_2\":\"2\",\"5_3\":\"3\",\"x\":\"4\",\"5_4\":\"5\"}\n]\n"},
     {"EmptyHeaderNamesEveryColumn", "\n1,2", Json(), "[\n{\"1\":\"1\",\"2\":\"2\"}\n]\n"},
     {"KeysAreEscaped", "\"q\",b\\\\\n1,2", Json(), "[\n{\"\\\"q\\\"\":\"1\",\"b\\\\\\\\\":\"2\"}\n]\n"},
+
+    // Keys given in place of the first line, which is then a record; they stand for a header of
+    // those fields, repeats and the extra values of a longer row named as such a header's.
+    {"GivenKeys", "1,2\n3,4", Keyed(Json(), {"a", "b"}),
+     "[\n{\"a\":\"1\",\"b\":\"2\"},\n{\"a\":\"3\",\"b\":\"4\"}\n]\n"},
+    {"GivenKeysRepeatedAndEscaped", "1,2,3,4\n", Keyed(Json(), {"a", "a", "q\"\\"}),
+     "[\n{\"a\":\"1\",\"a_2\":\"2\",\"q\\\"\\\\\":\"3\",\"4\":\"4\"}\n]\n"},
+    {"GivenKeysQuoted", "\"x\ny\",\"\"\"\"\n",
+     Keyed(Quoted(kLines), {"a,b", QString::fromUtf16(u"\U0001F600")}),
+     "{\"a,b\":\"x\\ny\",\"\xF0\x9F\x98\x80\":\"\\\"\"}\n"},
+    {"GivenKeysOfAnEmptyInput", "", Keyed(Json(), {"a"}), "[]\n"},
+    {"GivenKeysInUtf16", Raw("\xFF\xFE") + Wide("1,2", 2, false),
+     Keyed(Json(), {QString::fromUtf16(u"\u00E9"), "b"}), "[\n{\"\xC3\xA9\":\"1\",\"b\":\"2\"}\n]\n"},
+    {"NumberedKeys", "x,y\n\n1", Numbered({",", kLines, false}),
+     "{\"1\":\"x\",\"2\":\"y\"}\n{\"1\":\"1\"}\n"},
+    {"NumberedKeysOfAnEmptyInput", "", Numbered({",", kLines, false}), ""},
+    // In the layout, a field beyond given keys has none, as beyond a header's; numbered keys
+    // reach every field.
+    {"GivenKeysLayout", "x,y,z\n\n1", Keyed(RecordFormat(u","), {"a", "a"}),
+     "{\r\n\t{\r\n\t\"a\" : \"x\", \r\n\t\"a\" : \"y\", \r\n\"z\"\r\n\t}\r\n\t{\r\n\t}\r\n"
+     "\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n}"},
+    {"GivenKeysLayoutOfAnEmptyInput", "", Keyed(RecordFormat(u","), {"a"}), "{\r\n}"},
+    {"NumberedKeysLayout", "\"x,1\",y", Numbered(Quoted(kLayout)),
+     "{\r\n\t{\r\n\t\"1\" : \"x,1\", \r\n\t\"2\" : \"y\"\r\n\t}\r\n}"},
+    {"NumberedKeysLayoutPastNine", "a;b;c;d;e;f;g;h;i;j;k", Numbered(RecordFormat(u";")),
+     "{\r\n\t{\r\n\t\"1\" : \"a\", \r\n\t\"2\" : \"b\", \r\n\t\"3\" : \"c\", \r\n\t\"4\" : \"d\", "
+     "\r\n\t\"5\" : \"e\", \r\n\t\"6\" : \"f\", \r\n\t\"7\" : \"g\", \r\n\t\"8\" : \"h\", \r\n\t\"9\" : "
+     "\"i\", \r\n\t\"10\" : \"j\", \r\n\t\"11\" : \"k\"\r\n\t}\r\n}"},
+    // The layout writes keys in its output's encoding; the 8-bit code page has "?" for what it
+    // lacks.
+    {"GivenKeysLayoutEightBit", "\xE9",
+     Keyed(RecordFormat(u","), {QString::fromUtf16(u"\u00E9\u20AC\u03A9")}),
+     "{\r\n\t{\r\n\t\"\xE9\x80?\" : \"\xE9\"\r\n\t}\r\n}"},
+    {"GivenKeysLayoutUtf8",
+     "\xEF\xBB\xBF"
+     "\xCE\xA9",
+     Keyed(RecordFormat(u","), {QString::fromUtf16(u"\u03A9")}),
+     "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xCE\xA9\" : \"\xCE\xA9\"\r\n\t}\r\n}"},
+    {"NumberedKeysLayoutUtf16", Raw("\xFF\xFE") + Wide("x,y", 2, false), Numbered(RecordFormat(u",")),
+     Raw("\xFF\xFE") + Wide("{\r\n\t{\r\n\t\"1\" : \"x\", \r\n\t\"2\" : \"y\"\r\n\t}\r\n}", 2, false)},
 
     // Escapes: a quoted value may hold CR and LF too.
     {"EveryControlCharacterIsEscaped", "k\n\"" + ControlsAndMore().replace("\"", "\"\"") + "\"", Quoted(),

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RecordTransform.h"
+#include "TextLines.h"
+#include "Windows1252.h"
+
+#include <QByteArray>
+
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tessaline {
+
+// The keys that `format` gives in place of the header line (none unless KeySource::Given), in
+// the units of a text of `encoding`: UTF-8 or UTF-16 as they are, and the 8-bit code page with
+// "?" for a character that it lacks, as the 8-bit writer writes text.
+template <typename Unit>
+std::vector<std::basic_string<Unit>> GivenKeyUnits(const RecordFormat& format, TextEncoding encoding) {
+    std::vector<std::basic_string<Unit>> keys;
+    if (format.keySource != KeySource::Given)
+        return keys;
+    for (const QString& key : format.keys) {
+        if constexpr (sizeof(Unit) == 2) {
+            keys.emplace_back(reinterpret_cast<const Unit*>(key.utf16()), std::size_t(key.size()));
+        } else {
+            const QByteArray bytes = encoding == TextEncoding::Utf8 ? key.toUtf8() : EncodeWindows1252(key);
+            keys.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+        }
+    }
+    return keys;
+}
+
+// Sets `out` to the decimal digits of `column`, in units.
+template <typename Unit> void ColumnNumberUnits(std::size_t column, std::basic_string<Unit>& out) {
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, column).ptr;
+    out.assign(digits + 0, end);
+}
+
+} // namespace tessaline
