@@ -498,19 +498,26 @@ template <typename Unit, typename Rows>
 void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, bool quoted, Rows& rows,
                   int& step, std::size_t chunk) {
     HeaderThenRows<Unit, Rows> records(rows);
+    const auto stream = [&](auto& splitter) {
+        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view(), true); })
+            streamRecords<Unit>(reader, splitter, step, chunk, [&](std::string_view units) {
+                bool inQuotes = false;
+                if constexpr (requires { splitter.inQuotedValue(); })
+                    inQuotes = splitter.inQuotedValue();
+                rows.beginChunk(units, inQuotes);
+            });
+        else
+            streamRecords<Unit>(reader, splitter, step, chunk);
+    };
     if (quoted) {
         QuotedSplitter<Unit, HeaderThenRows<Unit, Rows>> splitter(
             delimiter.matches ? std::basic_string_view<Unit>(delimiter.units)
                               : std::basic_string_view<Unit>(),
             records);
-        streamRecords<Unit>(reader, splitter, step, chunk);
+        stream(splitter);
     } else {
         Splitter<Unit, HeaderThenRows<Unit, Rows>> splitter(delimiter, records, false);
-        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view()); })
-            streamRecords<Unit>(reader, splitter, step, chunk,
-                                [&](std::string_view units) { rows.beginChunk(units); });
-        else
-            streamRecords<Unit>(reader, splitter, step, chunk);
+        stream(splitter);
     }
 }
 

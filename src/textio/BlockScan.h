@@ -145,27 +145,39 @@ public:
 
     explicit BlockCursor(Class c) : m_class(c) {}
 
-    // Forgets the block it read last, whose units may have changed since.
-    void reset() noexcept { m_text = nullptr; }
+    // Forgets the block it read last: call it when the text's units or its size may have changed.
+    void reset() noexcept {
+        m_text = nullptr;
+        m_mask = 0;
+    }
 
     // The position of the next unit of the class in `text` at or after `pos`, or text.size().
-    std::size_t next(View text, std::size_t pos) {
-        for (;;) {
-            const std::size_t block = pos - pos % kBlock;
-            if (block >= text.size())
-                return text.size();
-            if (text.data() != m_text || block != m_block) {
-                m_text = text.data();
-                m_block = block;
-                m_mask = MaskOf<Simd>(text.data() + block, text.size() - block, m_class);
-            }
+    // Inline where the answer is in the block read last, as for most fields.
+    [[gnu::always_inline]] inline std::size_t next(View text, std::size_t pos) {
+        const std::size_t block = pos - pos % kBlock;
+        if (block == m_block && text.data() == m_text) [[likely]] {
             if (const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block)); left != 0)
                 return block + std::size_t(std::countr_zero(left));
             pos = block + kBlock;
         }
+        return nextInLaterBlocks(text, pos);
     }
 
 private:
+    [[gnu::noinline]] std::size_t nextInLaterBlocks(View text, std::size_t pos) {
+        for (;; pos += kBlock) {
+            const std::size_t block = pos - pos % kBlock;
+            if (block >= text.size())
+                return text.size();
+            m_text = text.data();
+            m_block = block;
+            m_mask = MaskOf<Simd>(text.data() + block, text.size() - block, m_class);
+            if (const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block)); left != 0)
+                return block + std::size_t(std::countr_zero(left));
+            pos = block;
+        }
+    }
+
     Class m_class;
     const Unit* m_text = nullptr;
     std::size_t m_block = 0;
