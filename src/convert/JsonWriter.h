@@ -161,7 +161,7 @@ private:
     bool clean(std::string_view text) {
         const auto offset = std::uintptr_t(text.data()) - std::uintptr_t(m_chunk.data());
         return offset <= m_chunk.size() && text.size() <= m_chunk.size() - offset &&
-               m_escapes.next(m_chunk, offset) >= offset + text.size();
+               m_escapes.next(m_chunk, offset, offset + text.size()) == offset + text.size();
     }
 
     struct KeySink {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -99,7 +100,7 @@ std::uint64_t PartialMask(const Unit* p, std::size_t n, const Class& c) {
 }
 
 template <bool Simd = kSimdScan, typename Unit, typename Class>
-std::uint64_t BlockMask(const Unit* p, const Class& c) {
+[[gnu::always_inline]] inline std::uint64_t BlockMask(const Unit* p, const Class& c) {
 #if defined(__SSE2__)
     if constexpr (Simd) {
         const auto lane = [&](int k) {
@@ -121,14 +122,34 @@ std::uint64_t MaskOf(const Unit* p, std::size_t n, const Class& c) {
     return n >= kBlockUnits<Unit> ? BlockMask<Simd>(p, c) : PartialMask(p, n, c);
 }
 
+// The position of the first unit of the class among the `n` units at `p`, fewer than a block, or
+// n. With SIMD, more than a few units are copied to a block of their own: for the short fields
+// and values searched one by one, that is cheaper than a unit at a time.
+template <bool Simd = kSimdScan, typename Unit, typename Class>
+std::size_t FindInPartialBlock(const Unit* p, std::size_t n, const Class& c) {
+    if constexpr (Simd) {
+        if (n >= 8) {
+            alignas(16) Unit block[kBlockUnits<Unit>] = {};
+            std::memcpy(block, p, n * sizeof(Unit));
+            const std::uint64_t mask = BlockMask<Simd>(block, c) & ((std::uint64_t{1} << n) - 1);
+            return mask != 0 ? std::size_t(std::countr_zero(mask)) : n;
+        }
+    }
+    std::size_t i = 0;
+    while (i < n && !c.test(p[i]))
+        ++i;
+    return i;
+}
+
 // The position of the first unit of `text` at or after `from` in the class, or text.size().
 template <bool Simd = kSimdScan, typename Unit, typename Class>
 std::size_t FindFirst(std::basic_string_view<Unit> text, std::size_t from, const Class& c) {
-    for (std::size_t i = from; i < text.size(); i += kBlockUnits<Unit>) {
-        if (const std::uint64_t mask = MaskOf<Simd>(text.data() + i, text.size() - i, c); mask != 0)
+    std::size_t i = from;
+    for (; i + kBlockUnits<Unit> <= text.size(); i += kBlockUnits<Unit>) {
+        if (const std::uint64_t mask = BlockMask<Simd>(text.data() + i, c); mask != 0)
             return i + std::size_t(std::countr_zero(mask));
     }
-    return text.size();
+    return i >= text.size() ? text.size() : i + FindInPartialBlock<Simd>(text.data() + i, text.size() - i, c);
 }
 
 template <typename Unit, typename... Units>
@@ -152,28 +173,38 @@ public:
     }
 
     // The position of the next unit of the class in `text` at or after `pos`, or text.size().
-    // Inline where the answer is in the block read last, as for most fields.
-    [[gnu::always_inline]] inline std::size_t next(View text, std::size_t pos) {
-        const std::size_t block = pos - pos % kBlock;
-        if (block == m_block && text.data() == m_text) [[likely]] {
-            if (const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block)); left != 0)
-                return block + std::size_t(std::countr_zero(left));
-            pos = block + kBlock;
-        }
-        return nextInLaterBlocks(text, pos);
-    }
+    std::size_t next(View text, std::size_t pos) { return find<false>(text, pos, text.size()); }
+
+    // The same, looking no further than `limit` (at most text.size()), which it returns when
+    // there is none before it. It reads no block past the one that holds limit - 1, so that
+    // stretches asked for in order have each block read once.
+    std::size_t next(View text, std::size_t pos, std::size_t limit) { return find<true>(text, pos, limit); }
 
 private:
-    [[gnu::noinline]] std::size_t nextInLaterBlocks(View text, std::size_t pos) {
+    // Inline where the answer is in the block read last, as for most fields.
+    template <bool Limited>
+    [[gnu::always_inline]] inline std::size_t find(View text, std::size_t pos, std::size_t limit) {
+        const std::size_t block = pos - pos % kBlock;
+        if (block == m_block && text.data() == m_text) [[likely]] {
+            if (const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block)); left != 0) {
+                const std::size_t hit = block + std::size_t(std::countr_zero(left));
+                return Limited ? std::min(hit, limit) : hit;
+            }
+            pos = block + kBlock;
+        }
+        return nextInLaterBlocks(text, pos, limit);
+    }
+
+    [[gnu::noinline]] std::size_t nextInLaterBlocks(View text, std::size_t pos, std::size_t limit) {
         for (;; pos += kBlock) {
             const std::size_t block = pos - pos % kBlock;
-            if (block >= text.size())
-                return text.size();
+            if (block >= limit)
+                return limit;
             m_text = text.data();
             m_block = block;
             m_mask = MaskOf<Simd>(text.data() + block, text.size() - block, m_class);
             if (const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block)); left != 0)
-                return block + std::size_t(std::countr_zero(left));
+                return std::min(block + std::size_t(std::countr_zero(left)), limit);
             pos = block;
         }
     }

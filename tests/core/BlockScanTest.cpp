@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,7 +38,8 @@ std::uint64_t NaiveMask(const Unit* p, std::size_t n, const Class& c) {
 }
 
 // Every search agrees with a naive one: the mask of a block at every offset and length, the
-// first hit at every start of every length up to 130 units, and a cursor's walk of all hits.
+// first hit at every start of every length up to 130 units, a cursor's walk of all hits, and its
+// answers for stretches of many lengths taken in order.
 template <bool Simd, typename Unit, typename Class>
 void ExpectScansAgree(const std::vector<Unit>& alphabet, const Class& c) {
     for (const auto& text : Texts(alphabet)) {
@@ -64,6 +66,14 @@ void ExpectScansAgree(const std::vector<Unit>& alphabet, const Class& c) {
             for (std::size_t pos = 0; (pos = cursor.next(view, pos)) < length; ++pos)
                 walked.push_back(pos);
             ASSERT_EQ(walked, hits) << "length " << length;
+            // Stretches in order, as a writer asks about the pieces of a buffer.
+            BlockCursor<Unit, Class, Simd> stretches(c);
+            for (std::size_t start = 0, end; start < length; start = end) {
+                end = std::min(length, start + 1 + start % 41);
+                const auto next = std::lower_bound(hits.begin(), hits.end(), start);
+                ASSERT_EQ(stretches.next(view, start, end), next == hits.end() ? end : std::min(*next, end))
+                    << "length " << length << ", stretch " << start << " to " << end;
+            }
         }
     }
 }
