@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -123,19 +122,25 @@ std::uint64_t MaskOf(const Unit* p, std::size_t n, const Class& c) {
 }
 
 // The position of the first unit of the class among the `n` units at `p`, fewer than a block, or
-// n. With SIMD, more than a few units are copied to a block of their own: for the short fields
-// and values searched one by one, that is cheaper than a unit at a time.
+// n. With SIMD, eight bytes at a time: the short fields and values searched one by one are
+// mostly shorter than a block, and a load of exactly eight bytes reads nothing past them.
 template <bool Simd = kSimdScan, typename Unit, typename Class>
 std::size_t FindInPartialBlock(const Unit* p, std::size_t n, const Class& c) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
     if constexpr (Simd) {
-        if (n >= 8) {
-            alignas(16) Unit block[kBlockUnits<Unit>] = {};
-            std::memcpy(block, p, n * sizeof(Unit));
-            const std::uint64_t mask = BlockMask<Simd>(block, c) & ((std::uint64_t{1} << n) - 1);
-            return mask != 0 ? std::size_t(std::countr_zero(mask)) : n;
+        constexpr std::size_t kWord = 8 / sizeof(Unit);
+        for (; i + kWord <= n; i += kWord) {
+            const __m128i hit = c.test(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)));
+            // The upper eight bytes were loaded as zeros: their bits say nothing.
+            const unsigned bits = sizeof(Unit) == 1
+                                      ? unsigned(_mm_movemask_epi8(hit)) & 0xFF
+                                      : unsigned(_mm_movemask_epi8(_mm_packs_epi16(hit, hit))) & 0xF;
+            if (bits != 0)
+                return i + std::size_t(std::countr_zero(bits));
         }
     }
-    std::size_t i = 0;
+#endif
     while (i < n && !c.test(p[i]))
         ++i;
     return i;
