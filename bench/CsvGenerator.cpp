@@ -36,9 +36,12 @@ template <std::size_t N> std::string_view pick(const std::string_view (&table)[N
 
 } // namespace
 
-CsvGenerator::CsvGenerator(int columns, std::uint64_t seed) : m_columns(columns), m_state(seed) {
+CsvGenerator::CsvGenerator(int columns, std::uint64_t seed, int quoteOneIn)
+    : m_columns(columns), m_quoteOneIn(quoteOneIn), m_state(seed) {
     if (columns < 1 || columns > int(kKeys.size()))
         throw std::invalid_argument("columns must be from 1 to 12");
+    if (quoteOneIn < 0)
+        throw std::invalid_argument("quoteOneIn must not be negative");
 }
 
 // splitmix64: small, fast and the same everywhere.
@@ -63,7 +66,10 @@ void CsvGenerator::appendRow(std::string& out) {
     for (int c = 0; c < m_columns; ++c) {
         if (c > 0)
             out.push_back(',');
-        appendField(out, c);
+        if (m_quoteOneIn > 0 && below(std::uint64_t(m_quoteOneIn)) == 0)
+            appendQuotedField(out, c);
+        else
+            appendField(out, c);
     }
     out.push_back('\n');
 }
@@ -128,6 +134,25 @@ void CsvGenerator::appendField(std::string& out, int column) {
         break;
     }
     }
+}
+
+// The field between quotes; one in eight of them also holds a comma and more text, one in
+// sixteen a doubled quote, one in sixty-four a line break.
+void CsvGenerator::appendQuotedField(std::string& out, int column) {
+    out.push_back('"');
+    appendField(out, column);
+    const std::uint64_t draw = next();
+    if (draw % 8 == 0) {
+        out.append(", ");
+        out.append(pick(kWords, draw >> 8));
+    }
+    if ((draw >> 16) % 16 == 0)
+        out.append(" \"\"quoted\"\"");
+    if ((draw >> 24) % 64 == 0) {
+        out.append("\r\n");
+        out.append(pick(kWords, draw >> 32));
+    }
+    out.push_back('"');
 }
 
 void CsvGenerator::appendFile(std::string& out, std::size_t bytes) {

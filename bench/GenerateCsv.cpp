@@ -1,5 +1,6 @@
-// tessaline-bench-gen COLUMNS MEGABYTES PATH: writes a deterministic CSV input of about
-// MEGABYTES million bytes with COLUMNS columns to PATH.
+// tessaline-bench-gen COLUMNS MEGABYTES PATH [QUOTE_ONE_IN]: writes a deterministic CSV input of
+// about MEGABYTES million bytes with COLUMNS columns to PATH; with QUOTE_ONE_IN N, about one field
+// in N is quoted (CsvGenerator.h).
 // tessaline-bench-gen --files COUNT COLUMNS KILOBYTES FOLDER: writes COUNT such inputs of about
 // KILOBYTES thousand bytes each into FOLDER, as small-000000.csv, small-000001.csv, …
 // tessaline-bench-gen --header short|numbered MEGABYTES PATH: writes an input whose header line
@@ -100,8 +101,8 @@ template <typename Write> int writeFile(const char* path, Write&& write) {
 }
 
 // Rows of `columns` columns after their header, until about `bytes` are written.
-bool writeRows(std::FILE* file, int columns, std::size_t bytes) {
-    tessaline::bench::CsvGenerator generator(columns, 0x7E55A11E + std::uint64_t(columns));
+bool writeRows(std::FILE* file, int columns, std::size_t bytes, int quoteOneIn = 0) {
+    tessaline::bench::CsvGenerator generator(columns, 0x7E55A11E + std::uint64_t(columns), quoteOneIn);
     std::size_t written = 0;
     std::string chunk;
     bool ok = true;
@@ -144,19 +145,22 @@ int main(int argc, char* argv[]) {
         }
         return smallFiles(count, columns, kilobytes, argv[5]);
     }
-    if (argc != 4) {
+    if (argc != 4 && argc != 5) {
         std::fprintf(stderr,
-                     "usage: %s COLUMNS MEGABYTES PATH\n       %s --files COUNT COLUMNS KILOBYTES FOLDER\n"
+                     "usage: %s COLUMNS MEGABYTES PATH [QUOTE_ONE_IN]\n"
+                     "       %s --files COUNT COLUMNS KILOBYTES FOLDER\n"
                      "       %s --header short|numbered MEGABYTES PATH\n",
                      argv[0], argv[0], argv[0]);
         return 2;
     }
     const int columns = std::atoi(argv[1]);
     const long megabytes = std::atol(argv[2]);
-    if (columns < 1 || columns > 12 || megabytes < 1) {
-        std::fprintf(stderr, "%s: COLUMNS must be 1 to 12 and MEGABYTES at least 1\n", argv[0]);
+    const int quoteOneIn = argc == 5 ? std::atoi(argv[4]) : 0;
+    if (columns < 1 || columns > 12 || megabytes < 1 || (argc == 5 && quoteOneIn < 1)) {
+        std::fprintf(stderr, "%s: COLUMNS must be 1 to 12, MEGABYTES and QUOTE_ONE_IN at least 1\n", argv[0]);
         return 2;
     }
-    return writeFile(
-        argv[3], [&](std::FILE* file) { return writeRows(file, columns, std::size_t(megabytes) * 1000000); });
+    return writeFile(argv[3], [&](std::FILE* file) {
+        return writeRows(file, columns, std::size_t(megabytes) * 1000000, quoteOneIn);
+    });
 }

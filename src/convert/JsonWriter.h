@@ -5,6 +5,7 @@
 #include "RawFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,7 +70,7 @@ public:
 
     TESSALINE_INLINE void piece(View text) {
         if constexpr (std::is_same_v<Unit, char>) {
-            if (m_cleanChunk) {
+            if (m_cleanChunk || clean(text)) {
                 m_out.write(text.data(), text.size());
                 return;
             }
@@ -77,9 +78,16 @@ public:
         writeText(m_out, text);
     }
 
-    // Told before each buffer of 8-bit units that the splitter cuts (and that is not read with
-    // quotes): when nothing in it but line ends needs an escape, its fields are copied as they are.
-    void beginChunk(std::string_view chunk) { m_cleanChunk = OnlyLineEndsNeedEscapes(chunk); }
+    // Told before each buffer of 8-bit units that the splitter cuts, and whether a field of it
+    // may hold a line end (the buffer goes on with a quoted value). When nothing in it that a
+    // field may hold needs an escape, its fields are copied as they are; else a piece is copied
+    // as it is when the buffer's escape masks show nothing to escape in it.
+    void beginChunk(std::string_view chunk, bool lineEndsInFields) {
+        m_chunk = chunk;
+        m_escapes.reset();
+        m_cleanChunk =
+            lineEndsInFields ? FindJsonEscape(chunk, 0) == chunk.size() : OnlyLineEndsNeedEscapes(chunk);
+    }
 
     TESSALINE_INLINE void nextField() {
         finishString();
@@ -149,6 +157,13 @@ private:
         write(opening);
     }
 
+    // Whether `text`, a stretch of the current buffer, holds nothing to escape.
+    bool clean(std::string_view text) {
+        const auto offset = std::uintptr_t(text.data()) - std::uintptr_t(m_chunk.data());
+        return offset <= m_chunk.size() && text.size() <= m_chunk.size() - offset &&
+               m_escapes.next(m_chunk, offset, offset + text.size()) == offset + text.size();
+    }
+
     struct KeySink {
         JsonKeys& keys;
         void write(const char* data, std::size_t size) { keys.append(std::string_view(data, size)); }
@@ -169,6 +184,8 @@ private:
     std::size_t m_objects = 0;
     char16_t m_pending = 0;
     bool m_cleanChunk = false;
+    std::string_view m_chunk;
+    BlockCursor<char, JsonEscapes<>> m_escapes{JsonEscapes<>()};
 };
 
 } // namespace tessaline

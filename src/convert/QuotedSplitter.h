@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockScan.h"
 #include "Failure.h"
 #include "TextLines.h"
 
@@ -33,7 +34,10 @@ template <typename Unit, typename Writer> class QuotedSplitter {
 public:
     using View = std::basic_string_view<Unit>;
 
-    QuotedSplitter(View delimiter, Writer& writer) : m_delimiter(delimiter), m_writer(writer) {}
+    QuotedSplitter(View delimiter, Writer& writer)
+        : m_delimiter(delimiter), m_writer(writer),
+          m_fieldEnds(UnitsOf<Unit>(delimiter.empty() ? kCr : delimiter[0], kCr, kLf)),
+          m_quoteOrLineEnd(UnitsOf<Unit>(kQuote, kCr, kLf)) {}
 
     // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
     // delimiter, or be a quote whose meaning the next unit decides; `atEnd` says that no chunk
@@ -41,6 +45,8 @@ public:
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
+        m_fieldEnds.reset();
+        m_quoteOrLineEnd.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
             if (data[0] == kLf)
@@ -88,6 +94,9 @@ public:
         return pos;
     }
 
+    // Whether the next chunk goes on with a quoted value, whose stretches may hold line ends.
+    bool inQuotedValue() const noexcept { return m_state == State::Quoted; }
+
 private:
     enum class State { BetweenRecords, FieldStart, Unquoted, Quoted };
     static constexpr Unit kCr = Unit('\r');
@@ -111,15 +120,17 @@ private:
         return at + 1;
     }
 
-    // The rest of an unquoted field from `pos`: returns where to go on. Sets `wait` when the
-    // chunk ended inside the field; then the units from the returned position on may begin a
-    // delimiter, and are left for the next chunk.
+    // The rest of an unquoted field from `pos`, and of the unquoted fields and records that follow
+    // it in one go: returns where to go on, in the state it leaves. Sets `wait` when the chunk
+    // ended inside a field; then the units from the returned position on may begin a delimiter,
+    // and are left for the next chunk.
     std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool& wait) {
         const std::size_t size = data.size();
         const std::size_t length = m_delimiter.size();
+        // Whether the field at `at` is read here too: one that opens with a quote is not.
+        const auto unquotedFieldAt = [&](std::size_t at) { return at < size && data[at] != kQuote; };
         for (std::size_t from = pos;;) {
-            const std::size_t hit =
-                length == 0 ? FindUnit(data, from, kCr, kLf) : FindUnit(data, from, m_delimiter[0], kCr, kLf);
+            const std::size_t hit = m_fieldEnds.next(data, from);
             if (hit == size) {
                 const std::size_t keep = atEnd || length == 0 ? 0 : std::min(length - 1, size - pos);
                 m_writer.piece(slice(data, pos, size - keep - pos));
@@ -130,15 +141,24 @@ private:
                 m_writer.piece(slice(data, pos, hit - pos));
                 m_writer.endRow();
                 m_state = State::BetweenRecords;
-                return afterLineEnd(data, hit, atEnd);
+                pos = from = afterLineEnd(data, hit, atEnd);
+                if (!unquotedFieldAt(pos) || data[pos] == kCr || data[pos] == kLf)
+                    return pos;
+                m_writer.beginRow();
+                m_state = State::Unquoted;
+                continue;
             }
             if (length == 1 ||
                 (size - hit >= length &&
                  std::char_traits<Unit>::compare(data.data() + hit, m_delimiter.data(), length) == 0)) {
                 m_writer.piece(slice(data, pos, hit - pos));
                 m_writer.nextField();
-                m_state = State::FieldStart;
-                return hit + length;
+                pos = from = hit + length;
+                if (!unquotedFieldAt(pos)) {
+                    m_state = State::FieldStart;
+                    return pos;
+                }
+                continue;
             }
             from = hit + 1;
         }
@@ -150,7 +170,7 @@ private:
     std::size_t quoted(View data, std::size_t pos, bool atEnd, bool& wait) {
         const std::size_t size = data.size();
         for (std::size_t from = pos;;) {
-            const std::size_t hit = FindUnit(data, from, kQuote, kCr, kLf);
+            const std::size_t hit = m_quoteOrLineEnd.next(data, from);
             if (hit == size) {
                 m_writer.piece(slice(data, pos, size - pos));
                 m_crBeforeChunk = size > 0 && data[size - 1] == kCr;
@@ -189,6 +209,9 @@ private:
     bool m_crBeforeChunk = false;
     qsizetype m_line = 1;
     qsizetype m_quoteLine = 1;
+    // Where fields end (or where a longer delimiter may start), and what a quoted field stops at.
+    BlockCursor<Unit, UnitsOf<Unit>> m_fieldEnds;
+    BlockCursor<Unit, UnitsOf<Unit>> m_quoteOrLineEnd;
 };
 
 } // namespace tessaline

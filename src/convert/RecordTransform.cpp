@@ -11,10 +11,6 @@
 
 #include <QtEndian>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -264,85 +260,6 @@ protected:
     bool m_hasKey = false;
 };
 
-// Finds the next unit that equals one of three, testing a block of units at once: 64 bytes or
-// 32 UTF-16 units per block with SSE2, whose bits are then taken one at a time.
-template <typename Unit> class UnitScanner {
-public:
-    using View = std::basic_string_view<Unit>;
-    static constexpr std::size_t kBlock = 64 / sizeof(Unit);
-
-    UnitScanner(Unit a, Unit b, Unit c) : m_units{a, b, c} {}
-
-    // Forgets the block it tested last, whose units may have changed since.
-    void reset() noexcept { m_text = nullptr; }
-
-    // The position of the next such unit in `text` at or after `pos`, or text.size().
-    std::size_t next(View text, std::size_t pos) {
-        for (;;) {
-            const std::size_t block = pos - pos % kBlock;
-            if (block >= text.size())
-                return text.size();
-            if (text.data() != m_text || block != m_block) {
-                m_text = text.data();
-                m_block = block;
-                m_mask = maskOf(text, block);
-            }
-            const std::uint64_t left = m_mask & (~std::uint64_t{0} << (pos - block));
-            if (left != 0)
-                return block + std::size_t(std::countr_zero(left));
-            pos = block + kBlock;
-        }
-    }
-
-private:
-    std::uint64_t maskOf(View text, std::size_t block) const {
-        const std::size_t n = std::min(kBlock, text.size() - block);
-        if (n < kBlock) {
-            std::uint64_t mask = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                const Unit u = text[block + i];
-                if (u == m_units[0] || u == m_units[1] || u == m_units[2])
-                    mask |= std::uint64_t{1} << i;
-            }
-            return mask;
-        }
-        const Unit* p = text.data() + block;
-#if defined(__SSE2__)
-        std::uint64_t mask = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + lane);
-            __m128i hit;
-            if constexpr (sizeof(Unit) == 1) {
-                hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[0]))),
-                                                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[1])))),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(char(m_units[2]))));
-                mask |= std::uint64_t(unsigned(_mm_movemask_epi8(hit))) << (16 * lane);
-            } else {
-                hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[0]))),
-                                                _mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[1])))),
-                                   _mm_cmpeq_epi16(v, _mm_set1_epi16(short(m_units[2]))));
-                // Two mask bits per unit: keep one.
-                const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128())));
-                mask |= std::uint64_t(bits & 0xFF) << (8 * lane);
-            }
-        }
-        return mask;
-#else
-        std::uint64_t mask = 0;
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            if (p[i] == m_units[0] || p[i] == m_units[1] || p[i] == m_units[2])
-                mask |= std::uint64_t{1} << i;
-        }
-        return mask;
-#endif
-    }
-
-    Unit m_units[3];
-    const Unit* m_text = nullptr;
-    std::size_t m_block = ~std::size_t{0};
-    std::uint64_t m_mask = 0;
-};
-
 // The layout with keys that were collected from the header record (HeaderThenRows) rather than
 // walked in the header line: quoted or given keys are not stretches of that line. With
 // `numbered`, a field beyond the keys is keyed by its column number rather than by none.
@@ -407,7 +324,7 @@ public:
         : m_delimiter(delimiter), m_writer(writer), m_pendingCr(pendingCr),
           m_single(!delimiter.matches || delimiter.units.size() == 1),
           m_delimiterUnit(delimiter.matches ? delimiter.units[0] : Unit('\n')),
-          m_scanner(Unit('\n'), Unit('\r'), m_delimiterUnit) {}
+          m_scanner(UnitsOf<Unit>(Unit('\n'), Unit('\r'), m_delimiterUnit)) {}
 
     // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
     // delimiter that the next chunk completes; `atEnd` says that no chunk follows.
@@ -499,7 +416,7 @@ private:
     bool m_inLine = false;
     bool m_single;
     Unit m_delimiterUnit;
-    UnitScanner<Unit> m_scanner;
+    BlockCursor<Unit, UnitsOf<Unit>> m_scanner;
 };
 
 template <typename Unit>
@@ -596,19 +513,26 @@ void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, cons
     HeaderThenRows<Unit, Rows> records(rows);
     if (format.keySource != KeySource::FirstLine)
         records.giveHeader(GivenKeyUnits<Unit>(format, reader.encoding()));
+    const auto stream = [&](auto& splitter) {
+        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view(), true); })
+            streamRecords<Unit>(reader, splitter, step, chunk, [&](std::string_view units) {
+                bool inQuotes = false;
+                if constexpr (requires { splitter.inQuotedValue(); })
+                    inQuotes = splitter.inQuotedValue();
+                rows.beginChunk(units, inQuotes);
+            });
+        else
+            streamRecords<Unit>(reader, splitter, step, chunk);
+    };
     if (format.quoted) {
         QuotedSplitter<Unit, HeaderThenRows<Unit, Rows>> splitter(
             delimiter.matches ? std::basic_string_view<Unit>(delimiter.units)
                               : std::basic_string_view<Unit>(),
             records);
-        streamRecords<Unit>(reader, splitter, step, chunk);
+        stream(splitter);
     } else {
         Splitter<Unit, HeaderThenRows<Unit, Rows>> splitter(delimiter, records, false);
-        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view()); })
-            streamRecords<Unit>(reader, splitter, step, chunk,
-                                [&](std::string_view units) { rows.beginChunk(units); });
-        else
-            streamRecords<Unit>(reader, splitter, step, chunk);
+        stream(splitter);
     }
 }
 

@@ -1,50 +1,13 @@
 #include "FileNames.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 
 namespace tessaline {
 namespace {
 
 constexpr char16_t kEscapedByteBase = 0xDC00;
-
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes`, 0 when there is none.
-// The ranges of the second byte rule out overlong forms, surrogates and code points past U+10FFFF.
-int sequenceLength(const unsigned char* bytes, qsizetype available) {
-    const unsigned char lead = bytes[0];
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (available < length || bytes[1] < low || bytes[1] > high)
-        return 0;
-    for (int k = 2; k < length; ++k) {
-        if (!isContinuation(bytes[k]))
-            return 0;
-    }
-    return length;
-}
 
 char32_t decodeSequence(const unsigned char* bytes, int length) {
     if (length == 1)
@@ -56,21 +19,8 @@ char32_t decodeSequence(const unsigned char* bytes, int length) {
 }
 
 void appendUtf8(QByteArray& out, char32_t code) {
-    if (code < 0x80) {
-        out.append(char(code));
-    } else if (code < 0x800) {
-        out.append(char(0xC0 | (code >> 6)));
-        out.append(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.append(char(0xE0 | (code >> 12)));
-        out.append(char(0x80 | ((code >> 6) & 0x3F)));
-        out.append(char(0x80 | (code & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (code >> 18)));
-        out.append(char(0x80 | ((code >> 12) & 0x3F)));
-        out.append(char(0x80 | ((code >> 6) & 0x3F)));
-        out.append(char(0x80 | (code & 0x3F)));
-    }
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(code, bytes));
 }
 
 bool isEscapedByte(char16_t unit) {
@@ -123,7 +73,7 @@ QString DecodeFileName(QByteArrayView bytes) {
     QString name;
     name.reserve(size);
     for (qsizetype i = 0; i < size;) {
-        const int length = sequenceLength(data + i, size - i);
+        const int length = ReadUtf8Sequence(data + i, std::size_t(size - i)).length;
         if (length == 0) {
             name += QChar(char16_t(kEscapedByteBase + data[i]));
             ++i;

@@ -4,14 +4,13 @@
 
 #include <QtEndian>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "BlockScan.h"
+#include "Utf8.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace tessaline {
 namespace {
@@ -30,84 +29,18 @@ bool startsWith(QByteArrayView head, std::initializer_list<unsigned char> mark) 
     return true;
 }
 
-// How many continuation bytes follow `lead`, and the range of the first of them, as the table of
-// well-formed UTF-8 sequences gives them; 0 for a byte that cannot start a sequence.
-struct Utf8Lead {
-    int follow = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-};
-
-Utf8Lead utf8Lead(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {1};
-    if (lead == 0xE0)
-        return {2, 0xA0};
-    if (lead == 0xED)
-        return {2, 0x80, 0x9F};
-    if (lead >= 0xE1 && lead <= 0xEF)
-        return {2};
-    if (lead == 0xF0)
-        return {3, 0x90};
-    if (lead >= 0xF1 && lead <= 0xF3)
-        return {3};
-    if (lead == 0xF4)
-        return {3, 0x80, 0x8F};
-    return {};
-}
-
 // The length of the longest start of `p[0, n)` made of whole well-formed sequences.
 std::size_t wellFormedUtf8Prefix(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (;;) {
-#if defined(__SSE2__)
-        const auto block = [p](std::size_t at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        };
-        for (; i + 64 <= n; i += 64) {
-            const __m128i any = _mm_or_si128(_mm_or_si128(block(i), block(i + 16)),
-                                             _mm_or_si128(block(i + 32), block(i + 48)));
-            if (_mm_movemask_epi8(any) != 0)
-                break;
-        }
-        for (; i + 16 <= n; i += 16) {
-            if (const int high = _mm_movemask_epi8(block(i)); high != 0) {
-                i += std::size_t(std::countr_zero(unsigned(high)));
-                break;
-            }
-        }
-#endif
-        while (i < n && p[i] < 0x80)
-            ++i;
+    const std::string_view text(reinterpret_cast<const char*>(p), n);
+    for (std::size_t i = 0;;) {
+        i = FindFirst(text, i, NonAscii());
         if (i == n)
             return n;
-        const Utf8Lead lead = utf8Lead(p[i]);
-        if (lead.follow == 0 || i + std::size_t(lead.follow) >= n || p[i + 1] < lead.low ||
-            p[i + 1] > lead.high)
+        const int length = ReadUtf8Sequence(p + i, n - i).length;
+        if (length == 0)
             return i;
-        for (int k = 2; k <= lead.follow; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return i;
-        }
-        i += std::size_t(lead.follow) + 1;
+        i += std::size_t(length);
     }
-}
-
-// Writes the UTF-8 of a character of the basic plane; returns its length.
-int EncodeUtf8(char16_t ch, char* out) {
-    if (ch < 0x80) {
-        out[0] = char(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = char(0xC0 | (ch >> 6));
-        out[1] = char(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    out[0] = char(0xE0 | (ch >> 12));
-    out[1] = char(0x80 | ((ch >> 6) & 0x3F));
-    out[2] = char(0x80 | (ch & 0x3F));
-    return 3;
 }
 
 } // namespace
@@ -247,42 +180,22 @@ std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
     char* const oEnd = out + capacity;
     while (p < end && oEnd - o >= 4) {
         if (*p < 0x80) {
-            // A run of ASCII, eight bytes at a time.
             const std::size_t room = std::min<std::size_t>(std::size_t(end - p), std::size_t(oEnd - o));
-            std::size_t n = 0;
-            for (std::uint64_t word; n + 8 <= room; n += 8) {
-                std::memcpy(&word, p + n, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-            }
-            while (n < room && p[n] < 0x80)
-                ++n;
+            const std::size_t n =
+                FindFirst(std::string_view(reinterpret_cast<const char*>(p), room), 0, NonAscii());
             std::memcpy(o, p, n);
             o += n;
             p += n;
             continue;
         }
-        const Utf8Lead lead = utf8Lead(*p);
-        int valid = 1; // bytes of the sequence that fit the table so far
-        bool cut = false;
-        for (; valid <= lead.follow; ++valid) {
-            if (p + valid >= end) {
-                cut = true;
-                break;
-            }
-            const unsigned char c = p[valid];
-            const unsigned char low = valid == 1 ? lead.low : 0x80;
-            const unsigned char high = valid == 1 ? lead.high : 0xBF;
-            if (c < low || c > high)
-                break;
-        }
-        if (lead.follow > 0 && valid == lead.follow + 1) {
-            std::memcpy(o, p, std::size_t(valid));
-            o += valid;
-            p += valid;
+        const Utf8Sequence sequence = ReadUtf8Sequence(p, std::size_t(end - p));
+        if (sequence.length > 0) {
+            std::memcpy(o, p, std::size_t(sequence.length));
+            o += sequence.length;
+            p += sequence.length;
             continue;
         }
-        if (cut && !m_atEnd)
+        if (sequence.cut && !m_atEnd)
             break; // the rest of this character comes with the next chunk
         if (m_mark == ByteOrderMark::None) {
             // Without a mark the byte is a code-page character. The bytes after it in a broken
@@ -293,7 +206,7 @@ std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
         }
         std::memcpy(o, kReplacementUtf8, 3);
         o += 3;
-        p += valid;
+        p += sequence.fitting;
     }
     m_begin = std::size_t(reinterpret_cast<const char*>(p) - m_raw.data());
     return std::size_t(o - out);

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "BlockScan.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
-#include <type_traits>
 
 namespace tessaline {
 
@@ -19,36 +16,6 @@ enum class TextEncoding {
     Utf8,  // UTF-8 mark
     Utf16, // UTF-16 or UTF-32 mark: held and written as UTF-16 code units
 };
-
-// Position of the first unit in `text` at or after `from` that equals one of `units`, or
-// text.size(). Lines and fields are short, so this tests a machine word of units per step inline
-// rather than calling a library search for every line and field.
-template <typename Unit, typename... Units>
-std::size_t FindUnit(std::basic_string_view<Unit> text, std::size_t from, Units... units) {
-    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
-    using Lane = std::make_unsigned_t<Unit>;
-    constexpr std::size_t kLanes = sizeof(std::uint64_t) / sizeof(Unit);
-    constexpr std::uint64_t kOnes = sizeof(Unit) == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
-    constexpr std::uint64_t kLow = kOnes * (Lane(~Lane(0)) >> 1);
-    // The top bit of each lane is set exactly where `word` holds a zero lane.
-    const auto zeroLanes = [](std::uint64_t word) { return ~(((word & kLow) + kLow) | word | kLow); };
-    std::size_t i = from;
-    for (; i + kLanes <= text.size(); i += kLanes) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t hits = (zeroLanes(word ^ (kOnes * Lane(units))) | ...);
-        if (hits != 0) {
-            const int bit =
-                std::endian::native == std::endian::little ? std::countr_zero(hits) : std::countl_zero(hits);
-            return i + std::size_t(bit) / (8 * sizeof(Unit));
-        }
-    }
-    for (; i < text.size(); ++i) {
-        if (((text[i] == units) || ...))
-            return i;
-    }
-    return text.size();
-}
 
 // A line terminator is CR LF, a lone LF or a lone CR; a terminator at the very end of the text
 // adds no empty line, and an empty text is one empty line.
