@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaline-bench-gen COLUMNS MEGABYTES PATH [QUOTE_ONE_IN]: writes a deterministic CSV input of
 // about MEGABYTES million bytes with COLUMNS columns to PATH; with QUOTE_ONE_IN N, about one field
 // in N is quoted (CsvGenerator.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaline-bench-reference: the plainest writer of the window's layout, the line against which
 // compare.sh measures tessaline-convert. Single-threaded, no tricks: read 1 MiB at a time, carry
 // the unfinished line to the next read, split each line at every delimiter, and write through one

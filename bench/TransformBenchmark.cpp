@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transform on its own, on in-memory inputs made by CsvGenerator: reading (decoding and
 // cutting lines), the transform into bytes, and the transform into a file.
 

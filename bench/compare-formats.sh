@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the standard JSON output of tessaline-convert on the inputs of bench/compare.sh, which
 # builds the "bench" preset and generates them, and calls this script at its end:
 #   bench/compare-formats.sh [RUNS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of tessaline-convert where it must stay bounded, on inputs that it writes to
 # bench/data/ when missing:
 #   bench/compare-memory.sh

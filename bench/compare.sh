@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts the same generated CSV files with tessaline-convert, with the reference writer
 # (bench/ReferenceWriter.cpp: a plain single-threaded streaming writer of the same layout; set
 # REFERENCE_SOURCE to build another single-file writer with the same command line) and with

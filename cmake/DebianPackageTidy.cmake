@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the staged tree of the Debian package, before the
 # package is made from it: what Debian's own packaging tools would do. Manual pages and the
 # changelog are compressed with gzip -9n, without the name and time stamp that would make each

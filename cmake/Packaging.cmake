@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sample files and pointers beside the program, installing, and the Debian package.
 #
 # The window finds Samples/ and its two pointer files in the folder of its own executable, so the

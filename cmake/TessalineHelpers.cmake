@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Strict warnings, per target.
 function(tessaline_set_warnings target)
     if(MSVC)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Tessaline's two pointer files, with nothing but the standard library.
 
     tools/draw-pointers.py [FOLDER]     (default: packaging/)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, testing and running Tessaline need.
 #   tools/install-deps.sh           build, run and test
 #   tools/install-deps.sh --ci      also the fuzzer's clang, the benchmark tools and the packaging checks' tools

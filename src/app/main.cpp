@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaline: the window that converts lists of delimited text files to JSON.
 
 #include "Form1.h"

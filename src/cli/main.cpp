@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessaline-convert: converts delimited text files to JSON (standard JSON by default, or the
 // window's line-oriented layout), for scripts and pipelines.
 

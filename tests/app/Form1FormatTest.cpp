@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame "Output Format": where it and the controls around it stand, how it looks, and how its
 // choices are stored and restored. What a run makes of them is in Form1RunTest.cpp.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertCommand.h"
 #include "FileConversion.h"
 #include "Form1Fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Sample/Example Files" and the recording of the sample list at start-up, on the real window
 // with a program folder of the test's own.
 

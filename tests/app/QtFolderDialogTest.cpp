@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's folder picker itself: Qt's dialog, opened offscreen and read before it is closed.
 
 #include "ProductionSeams.h"

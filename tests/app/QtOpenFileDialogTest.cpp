@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtOpenFileDialog.h"
 #include "QStringPrinting.h"
 #include "support/ScopedEnvironmentVariable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled samples from a first start to their JSON: loaded into the window, converted beside
 // the originals in a copy of the program folder, and compared byte for byte with what
 // tessaline-convert makes of the same files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built tessaline-convert as a separate process: raw argument bytes, exit statuses,
 // signals and a terminal on standard error.
 

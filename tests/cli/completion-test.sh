@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the bash completion of tessaline-convert on typed command lines and checks its replies.
 #   completion-test.sh COMPLETION_FILE
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: reads arbitrary bytes as an input file and transforms them with an
 // arbitrary delimiter, then checks the output against a plain model of the layout built with
 // QString operations. The same input goes through the streaming transform in every format, with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of the reader and transform target into tests/fuzz/corpus/: the
 sample files and the inputs of the test tables, each behind the byte that names its delimiter
 (TransformFuzzer.cpp):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the "fuzz" preset (clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs the reader and transform target for SECONDS seconds from the committed seed corpus
 # (tests/fuzz/make-corpus.py writes it: the samples and the test tables' inputs).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree, or builds its Debian package and unpacks it, into a fresh folder and
 # checks the layout that the program relies on: the window, Samples/ and the pointer files side by
 # side in the program folder, reached through bin/tessaline, with tessaline-convert (which must

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening of an installed program, as its ELF headers show it: a position-independent
 # executable (PIE), a read-only relocation table (GNU_RELRO) bound at start-up (BIND_NOW), and
 # stack guards (it calls __stack_chk_fail). _FORTIFY_SOURCE leaves no mark to look for when every

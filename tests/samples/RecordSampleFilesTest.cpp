@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording the sample list and reading it back, on real folders and a settings file of the
 // test's own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled samples are the user's first look at what the converter handles: each must show
 // the one thing its name promises, and the folder must hold nothing that is not a sample, since
 // loading the samples lists every file in it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The library search paths (RPATH and RUNPATH) of built programs. The loader reads an empty entry
 # as the current folder, so a program started in a folder that holds a library of the right name
 # would load it: no program may have one, nor a relative entry. An installed program must not
