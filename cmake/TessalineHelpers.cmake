@@ -1,14 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Strict warnings, per target.
 function(tessaline_set_warnings target)
-    if(MSVC)
-        target_compile_options(${target} PRIVATE /W4 /permissive- $<$<BOOL:${TESSALINE_WERROR}>:/WX>)
-    else()
-        target_compile_options(${target} PRIVATE
-            -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-            -Wimplicit-fallthrough -Wcast-qual -Wformat=2
-            $<$<BOOL:${TESSALINE_WERROR}>:-Werror>)
-    endif()
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+        -Wimplicit-fallthrough -Wcast-qual -Wformat=2
+        $<$<BOOL:${TESSALINE_WERROR}>:-Werror>)
     tessaline_harden(${target})
 endfunction()
 
@@ -21,9 +17,6 @@ endfunction()
 # without; it is undefined first so that a compiler that defines it already does not warn of a
 # redefinition.
 function(tessaline_harden target)
-    if(MSVC)
-        return()
-    endif()
     if(NOT TESSALINE_SANITIZE AND NOT TESSALINE_FUZZ)
         target_compile_options(${target} PRIVATE
             "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")

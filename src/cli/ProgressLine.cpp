@@ -3,15 +3,12 @@
 
 #include "FileNames.h"
 
+#include <dirent.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <dirent.h>
-
 #include <cstdlib>
-#endif
 
 namespace tessaline {
 namespace {
@@ -24,7 +21,6 @@ constexpr qint64 kRedrawInterval = 100; // milliseconds
 // conversion reads its input through a descriptor of its own, whose offset is its progress.
 qint64 readOffset(quint64 device, quint64 inode) {
     qint64 offset = -1;
-#ifdef __linux__
     DIR* descriptors = ::opendir("/proc/self/fd");
     if (!descriptors)
         return offset;
@@ -38,10 +34,6 @@ qint64 readOffset(quint64 device, quint64 inode) {
             offset = std::max<qint64>(offset, ::lseek(fd, 0, SEEK_CUR));
     }
     ::closedir(descriptors);
-#else
-    Q_UNUSED(device);
-    Q_UNUSED(inode);
-#endif
     return offset;
 }
 

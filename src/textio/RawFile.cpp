@@ -11,26 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#define TESSALINE_READ ::_read
-#define TESSALINE_WRITE ::_write
-#define TESSALINE_CLOSE ::_close
-#define TESSALINE_FSTAT ::_fstat64
-using StatBuffer = struct _stat64;
-#ifndef O_NONBLOCK
-#define O_NONBLOCK 0
-#endif
-#else
-#include <QFile>
 #include <unistd.h>
-#define TESSALINE_READ ::read
-#define TESSALINE_WRITE ::write
-#define TESSALINE_CLOSE ::close
-#define TESSALINE_FSTAT ::fstat
-using StatBuffer = struct stat;
-#endif
 
 namespace tessaline {
 
@@ -39,21 +20,13 @@ void ThrowSystemFailure(int err) {
 }
 
 int OpenPath(const QString& path, int flags, int permissions) {
-#ifdef _WIN32
-    return ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags | _O_BINARY, permissions);
-#else
     return ::open(EncodeFileName(path).constData(), flags | O_CLOEXEC, permissions);
-#endif
 }
 
 namespace {
 
 // What to call a file that is not a regular one, in the words of `ls -l` and file(1).
 QString kindOfFile(unsigned mode) {
-#ifdef _WIN32
-    Q_UNUSED(mode);
-    return QStringLiteral("Not a regular file");
-#else
     if (S_ISFIFO(mode))
         return QStringLiteral("Is a named pipe, not a regular file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
@@ -61,13 +34,12 @@ QString kindOfFile(unsigned mode) {
     if (S_ISSOCK(mode))
         return QStringLiteral("Is a socket, not a regular file");
     return QStringLiteral("Not a regular file");
-#endif
 }
 
 std::size_t readSome(int fd, char* data, std::size_t size) {
     for (;;) {
         const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        const auto n = TESSALINE_READ(fd, data, chunk);
+        const auto n = ::read(fd, data, chunk);
         if (n >= 0)
             return std::size_t(n);
         if (errno != EINTR)
@@ -97,32 +69,28 @@ InputFile::InputFile(const QString& path, ReadProgress* progress) : m_progress(p
     m_fd = OpenPath(path, O_RDONLY | O_NONBLOCK, 0);
     if (m_fd < 0)
         ThrowSystemFailure(errno);
-    StatBuffer st{};
-    if (TESSALINE_FSTAT(m_fd, &st) != 0) {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
         const int err = errno;
-        TESSALINE_CLOSE(m_fd);
+        ::close(m_fd);
         ThrowSystemFailure(err);
     }
-#ifdef S_ISDIR
     if (S_ISDIR(st.st_mode)) {
-        TESSALINE_CLOSE(m_fd);
+        ::close(m_fd);
         ThrowSystemFailure(EISDIR);
     }
     if (!S_ISREG(st.st_mode)) {
-        TESSALINE_CLOSE(m_fd);
+        ::close(m_fd);
         throw Failure(kindOfFile(unsigned(st.st_mode)));
     }
-#endif
-#ifndef _WIN32
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-#endif
     m_size = static_cast<qint64>(st.st_size);
     if (m_progress)
         m_progress->size.store(m_size, std::memory_order_relaxed);
 }
 
 InputFile::~InputFile() {
-    TESSALINE_CLOSE(m_fd);
+    ::close(m_fd);
 }
 
 std::size_t InputFile::read(char* data, std::size_t size) {
@@ -166,7 +134,7 @@ QByteArray ReadFileHead(const QString& path, int count, qint64& fileSize) {
 void WriteAllToDescriptor(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        const auto n = TESSALINE_WRITE(fd, data, chunk);
+        const auto n = ::write(fd, data, chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -218,8 +186,8 @@ OutputFile::OutputFile(const QString& path, Mode mode) {
     if (m_fd < 0)
         ThrowSystemFailure(errno);
     if (mode == Mode::Append) {
-        StatBuffer st{};
-        if (TESSALINE_FSTAT(m_fd, &st) == 0)
+        struct stat st {};
+        if (::fstat(m_fd, &st) == 0)
             m_initialSize = static_cast<qint64>(st.st_size);
     }
 }
@@ -231,7 +199,7 @@ OutputFile::~OutputFile() {
             flush();
         } catch (const Failure&) {
         }
-        TESSALINE_CLOSE(m_fd);
+        ::close(m_fd);
     }
 }
 
@@ -240,7 +208,7 @@ void OutputFile::close() {
         return;
     flush();
     const int fd = std::exchange(m_fd, -1);
-    if (TESSALINE_CLOSE(fd) != 0)
+    if (::close(fd) != 0)
         ThrowSystemFailure(errno);
 }
 
