@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The transform on its own, on in-memory inputs made by CsvGenerator: reading (decoding and
-// cutting lines), the transform into bytes, and the transform into a file.
+// The conversion on its own, on in-memory inputs made by CsvGenerator: the reader's decoding, and
+// the whole streaming path (reader, splitter, writer) in every format, with and without quoted
+// fields, through buffers of the programs' size into an output that keeps nothing.
 
 #include "CsvGenerator.h"
 
+#include "RawFile.h"
 #include "RecordTransform.h"
-#include "TextReader.h"
-
-#include <QTemporaryDir>
+#include "TextDecoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,54 +49,74 @@ const QByteArray& Input(int columns, Mark mark) {
     return input;
 }
 
-TextLines Decode(const QByteArray& input) {
-    EncodingFlags flags;
-    return DecodeTextFile(input, flags);
-}
+// Counts what it is given and keeps none of it, so that only the conversion is timed.
+class DiscardingWriter final : public BufferedWriter {
+protected:
+    void sendBytes(const char*, std::size_t) override {}
+};
 
-void BM_DecodeAndCountLines(benchmark::State& state) {
+void BM_Decode(benchmark::State& state) {
     const QByteArray& input = Input(int(state.range(0)), Mark(state.range(1)));
+    std::vector<char16_t> units(DecodingReader::kDefaultBufferSize);
     for (auto _ : state) {
-        const TextLines lines = Decode(input);
-        benchmark::DoNotOptimize(lines.count());
+        MemorySource source(input);
+        DecodingReader reader(source);
+        std::size_t total = 0;
+        if (reader.encoding() == TextEncoding::Utf16) {
+            for (std::size_t n; (n = reader.read(units.data(), units.size())) > 0;)
+                total += n;
+        } else {
+            char* bytes = reinterpret_cast<char*>(units.data());
+            for (std::size_t n; (n = reader.read(bytes, units.size() * 2)) > 0;)
+                total += n;
+        }
+        benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
 }
 
-void BM_ConvertLinesToJsonBytes(benchmark::State& state) {
+// As a program converts one input: the reader and the result with buffers of the default size.
+void BM_Convert(benchmark::State& state) {
     const QByteArray& input = Input(int(state.range(0)), Mark(state.range(1)));
-    const TextLines lines = Decode(input);
+    const RecordFormat format(QStringLiteral(","), OutputFormat(state.range(2)), state.range(3) != 0);
+    qint64 written = 0;
     for (auto _ : state) {
-        const QByteArray out = ConvertLinesToJsonBytes(lines, u",");
-        benchmark::DoNotOptimize(out.constData());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
-}
-
-void BM_ConvertLinesToJsonFile(benchmark::State& state) {
-    const QByteArray& input = Input(int(state.range(0)), Mark(state.range(1)));
-    const TextLines lines = Decode(input);
-    QTemporaryDir dir;
-    const QString destination = dir.filePath(QStringLiteral("out.json"));
-    for (auto _ : state) {
+        MemorySource source(input);
+        DecodingReader reader(source, UnmarkedTextOf(format));
+        DiscardingWriter out;
         int step = 0;
-        ConvertLinesToJson(lines, u",", destination, step);
+        ConvertTextToJson(reader, format, out, step);
+        out.flush();
+        written = out.written();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * input.size());
+    state.counters["output_ratio"] = double(written) / double(input.size());
 }
+
+constexpr Mark kMarks[] = {Mark::None, Mark::Utf8, Mark::Utf16};
 
 void Inputs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"columns", "mark"});
     for (int columns : {12, 3})
-        for (Mark mark : {Mark::None, Mark::Utf8, Mark::Utf16})
+        for (Mark mark : kMarks)
             b->Args({columns, int(mark)});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// format: 0 the layout, 1 JSON, 2 JSON Lines (OutputFormat); quoted: 1 reads fields the RFC 4180 way.
+void Formats(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"columns", "mark", "format", "quoted"});
+    for (int columns : {12, 3})
+        for (Mark mark : kMarks)
+            for (OutputFormat format : {OutputFormat::Layout, OutputFormat::Json, OutputFormat::JsonLines})
+                for (int quoted : {0, 1})
+                    b->Args({columns, int(mark), int(format), quoted});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace
 
-BENCHMARK(BM_DecodeAndCountLines)->Apply(Inputs);
-BENCHMARK(BM_ConvertLinesToJsonBytes)->Apply(Inputs);
-BENCHMARK(BM_ConvertLinesToJsonFile)->Apply(Inputs);
+BENCHMARK(BM_Decode)->Apply(Inputs);
+BENCHMARK(BM_Convert)->Apply(Formats);
 
 BENCHMARK_MAIN();

@@ -6,7 +6,6 @@
 #include "RunLedger.h"
 #include "Seams.h"
 #include "SettingsStore.h"
-#include "TextReader.h"
 
 #include <QCursor>
 #include <QHash>
@@ -148,7 +147,6 @@ private:
 
     Seams m_seams;
     SettingsStore m_settings;
-    EncodingFlags m_encoding;
     bool m_isConverting = false;
     QString m_applicationTitle;
     QString m_lastFolderDot;

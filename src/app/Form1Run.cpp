@@ -99,8 +99,8 @@ void Form1::convertFile(const ReportingProcedure& proc, const QString& input, co
     m_readProgress.bytesRead = 0;
     Timer1->start();
     RunOnWorkerThread([&] {
-        ConvertFile(fileProc, m_encoding, input, output, format, ledger, kNativeSeparator,
-                    SystemResultFileCalls(), {}, &m_readProgress);
+        ConvertFile(fileProc, input, output, format, ledger, kNativeSeparator, SystemResultFileCalls(), {},
+                    &m_readProgress);
     });
     Timer1->stop();
     ProgressBar1->setPercent(m_fileToPercent);

@@ -27,13 +27,13 @@ private:
 };
 
 // The one place where a batch converts an input. The jobs share one budget of buffers.
-void convertInput(ReportingProcedure& proc, EncodingFlags& flags, const BatchInput& input,
-                  const BatchSettings& settings, RunLedger& ledger) {
+void convertInput(ReportingProcedure& proc, const BatchInput& input, const BatchSettings& settings,
+                  RunLedger& ledger) {
     const ConversionBuffers buffers = BuffersForJobs(settings.jobs);
     if (input.standardStreams)
         ConvertStandardStreams(proc, settings.format, buffers);
     else
-        ConvertFile(proc, flags, input.path, settings.choice, settings.format, ledger, kNativeSeparator,
+        ConvertFile(proc, input.path, settings.choice, settings.format, ledger, kNativeSeparator,
                     SystemResultFileCalls(), buffers);
 }
 
@@ -158,7 +158,6 @@ void BatchConversion::stopLocked() {
 }
 
 void BatchConversion::work() {
-    EncodingFlags flags;
     CollectingReporter reporter;
     ReportingProcedure proc(reporter, QStringLiteral("tessaline-convert"));
     std::unique_lock lock(m_mutex);
@@ -175,7 +174,7 @@ void BatchConversion::work() {
             slot.state = State::Running;
             const BatchInput input = slot.input;
             lock.unlock();
-            convertInput(proc, flags, input, m_settings, m_ledger);
+            convertInput(proc, input, m_settings, m_ledger);
             QStringList failures = reporter.take();
             lock.lock();
             slot.state = State::Done;

@@ -11,8 +11,7 @@ namespace tessaline {
 void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format,
                             const ConversionBuffers& buffers) {
     DescriptorSource input(::fileno(stdin));
-    EncodingFlags flags;
-    ConvertStream(proc, flags, input, ::fileno(stdout), format, buffers);
+    ConvertStream(proc, input, ::fileno(stdout), format, buffers);
 }
 
 } // namespace tessaline

@@ -54,9 +54,9 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     return DestinationPath(input, choice, sep, step);
 }
 
-void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
-                 const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger, QChar sep,
-                 ResultFileCalls& calls, const ConversionBuffers& buffers, ReadProgress* progress) {
+void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputChoice& choice,
+                 const RecordFormat& format, RunLedger& ledger, QChar sep, ResultFileCalls& calls,
+                 const ConversionBuffers& buffers, ReadProgress* progress) {
     QString destination;
     if (!proc.step(156, [&] { destination = DestinationPath(input, choice, sep, proc.currentStepRef()); }))
         return;
@@ -73,10 +73,8 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     std::optional<InputFile> file;
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
-        flags.Utf8Flag = false;
         file.emplace(input, progress);
         reader.emplace(*file, UnmarkedTextOf(format), buffers.size);
-        SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
         return releaseUnwritten();
@@ -90,14 +88,10 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
         releaseUnwritten();
 }
 
-void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   const RecordFormat& format, const ConversionBuffers& buffers) {
+void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
+                   const ConversionBuffers& buffers) {
     std::optional<DecodingReader> reader;
-    proc.step(170, [&] {
-        flags.Utf8Flag = false;
-        reader.emplace(input, UnmarkedTextOf(format), buffers.size);
-        SetEncodingFlags(reader->mark(), flags);
-    });
+    proc.step(170, [&] { reader.emplace(input, UnmarkedTextOf(format), buffers.size); });
     if (!reader)
         return;
     proc.step(172, [&] {

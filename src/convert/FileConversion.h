@@ -7,7 +7,6 @@
 #include "RecordTransform.h"
 #include "ResultFile.h"
 #include "RunLedger.h"
-#include "TextReader.h"
 
 #include <QString>
 #include <QStringView>
@@ -60,17 +59,16 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 // (170), then streams its output in `format` (172, then the transform's own steps 174 to 208, and
 // 170 again when reading fails on the way), which replaces the destination whole or not at all. Every
 // failure is reported through `proc` with its step, and ends this file with the destination as it
-// was. `flags` is the reading state that the output's encoding follows. `calls` is where the
-// result's writes go (tests make them fail). `progress`, when given, follows the input's reading
-// (InputFile).
-void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
-                 const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger,
-                 QChar sep = kNativeSeparator, ResultFileCalls& calls = SystemResultFileCalls(),
-                 const ConversionBuffers& buffers = {}, ReadProgress* progress = nullptr);
+// was. `calls` is where the result's writes go (tests make them fail). `progress`, when given,
+// follows the input's reading (InputFile).
+void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputChoice& choice,
+                 const RecordFormat& format, RunLedger& ledger, QChar sep = kNativeSeparator,
+                 ResultFileCalls& calls = SystemResultFileCalls(), const ConversionBuffers& buffers = {},
+                 ReadProgress* progress = nullptr);
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
 // of ConvertFile() from 170 on.
-void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   const RecordFormat& format, const ConversionBuffers& buffers = {});
+void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
+                   const ConversionBuffers& buffers = {});
 
 } // namespace tessaline

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "RecordTransform.h"
-#include "TextLines.h"
+#include "TextDecoder.h"
 #include "Windows1252.h"
 
 #include <QByteArray>

@@ -3,7 +3,6 @@
 
 #include "BlockScan.h"
 #include "Failure.h"
-#include "TextLines.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,6 @@
 #include "HeaderRecord.h"
 #include "JsonWriter.h"
 #include "QuotedSplitter.h"
-#include "ResultFile.h"
 #include "TextWriter.h"
 #include "UnitBuffer.h"
 #include "Windows1252.h"
@@ -558,32 +557,8 @@ void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const 
     writer.end();
 }
 
-template <typename Unit>
-void layoutOfText(std::basic_string_view<Unit> text, const Delimiter<Unit>& delimiter, BufferedWriter& out,
-                  int& step) {
-    LayoutWriter<Unit> writer(out, delimiter, step);
-    writer.begin();
-    const std::size_t lineEnd = FindUnit(text, 0, Unit('\n'), Unit('\r'));
-    std::size_t pos = lineEnd;
-    if (pos < text.size())
-        pos += text[pos] == Unit('\r') && pos + 1 < text.size() && text[pos + 1] == Unit('\n') ? 2 : 1;
-    writer.setHeader(text.substr(0, lineEnd));
-    Splitter<Unit, LayoutWriter<Unit>> splitter(delimiter, writer, false);
-    splitter.feed(text.substr(pos), true);
-    writer.end();
-}
-
 void writeMark(BufferedWriter& out, TextEncoding encoding) {
     out.write(OutputByteOrderMark(encoding));
-}
-
-void layoutOfLines(const TextLines& lines, QStringView delimiter, BufferedWriter& out, int& step) {
-    step = kOpenBrace;
-    writeMark(out, lines.encoding());
-    if (lines.encoding() == TextEncoding::Utf16)
-        layoutOfText(lines.utf16(), delimiterFor16(delimiter), out, step);
-    else
-        layoutOfText(lines.bytes(), delimiterFor(delimiter, lines.encoding()), out, step);
 }
 
 // The output of `reader`'s text in `format`; `chunk` is the size of its reads in bytes.
@@ -642,24 +617,6 @@ QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format, s
                    bufferSize * (reader.encoding() == TextEncoding::Utf16 ? 2 : 1));
     }
     return bytes;
-}
-
-QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter, std::size_t bufferSize) {
-    QByteArray bytes;
-    {
-        ByteArrayWriter out(bytes, bufferSize);
-        int step = 0;
-        layoutOfLines(lines, delimiter, out, step);
-    }
-    return bytes;
-}
-
-void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination,
-                        int& step) {
-    step = kOpenBrace;
-    ResultFile file(destination);
-    layoutOfLines(lines, delimiter, file, step);
-    file.commit();
 }
 
 } // namespace tessaline

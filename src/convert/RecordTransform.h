@@ -3,7 +3,6 @@
 
 #include "RawFile.h"
 #include "TextDecoder.h"
-#include "TextLines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,14 +88,5 @@ void ConvertTextToJson(DecodingReader& reader, const RecordFormat& format, Buffe
 // `bufferSize` bytes.
 QByteArray ConvertBytesToJson(QByteArrayView file, const RecordFormat& format,
                               std::size_t bufferSize = DecodingReader::kDefaultBufferSize);
-
-// The output of lines already decoded, as bytes, mark included, written through a buffer of
-// `bufferSize` bytes.
-QByteArray ConvertLinesToJsonBytes(const TextLines& lines, QStringView delimiter,
-                                   std::size_t bufferSize = BufferedWriter::kBufferSize);
-
-// Writes the output of `lines` to `destination`, which it replaces whole or not at all
-// (ResultFile.h). Throws Failure when the destination cannot be written.
-void ConvertLinesToJson(const TextLines& lines, QStringView delimiter, const QString& destination, int& step);
 
 } // namespace tessaline

@@ -47,16 +47,19 @@ std::size_t readSome(int fd, char* data, std::size_t size) {
     }
 }
 
-// Reads until `size` bytes are in or the source ends; returns the number read.
-std::size_t readFully(ByteSource& source, char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t n = source.read(data + done, size - done);
-        if (n == 0)
-            break;
-        done += n;
+// Writes everything to `fd`, retrying after interruptions. Throws Failure.
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+        const auto n = ::write(fd, data, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemFailure(errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    return done;
 }
 
 } // namespace
@@ -112,39 +115,6 @@ std::size_t MemorySource::read(char* data, std::size_t size) {
     return n;
 }
 
-QByteArray ReadWholeFile(const QString& path) {
-    InputFile file(path);
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    bytes.resize(qsizetype(readFully(file, bytes.data(), std::size_t(bytes.size()))));
-    // The file may have grown since its size was taken: read on.
-    char chunk[65536];
-    for (std::size_t n; (n = file.read(chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, qsizetype(n));
-    return bytes;
-}
-
-QByteArray ReadFileHead(const QString& path, int count, qint64& fileSize) {
-    InputFile file(path);
-    fileSize = file.size();
-    QByteArray head(count, '\0');
-    head.resize(qsizetype(readFully(file, head.data(), std::size_t(count))));
-    return head;
-}
-
-void WriteAllToDescriptor(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        const auto n = ::write(fd, data, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemFailure(errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 BufferedWriter::BufferedWriter(std::size_t bufferSize)
     : m_bufferSize(std::max<std::size_t>(bufferSize, 1)),
       m_buffer(std::make_unique_for_overwrite<char[]>(m_bufferSize)) {}
@@ -178,44 +148,6 @@ void BufferedWriter::flushAndWrite(const char* data, std::size_t size) {
     }
 }
 
-OutputFile::OutputFile(const QString& path, Mode mode) {
-    if (path.isEmpty())
-        ThrowSystemFailure(ENOENT);
-    const int flags = O_WRONLY | O_CREAT | (mode == Mode::Replace ? O_TRUNC : O_APPEND);
-    m_fd = OpenPath(path, flags, 0666);
-    if (m_fd < 0)
-        ThrowSystemFailure(errno);
-    if (mode == Mode::Append) {
-        struct stat st {};
-        if (::fstat(m_fd, &st) == 0)
-            m_initialSize = static_cast<qint64>(st.st_size);
-    }
-}
-
-OutputFile::~OutputFile() {
-    if (m_fd >= 0) {
-        // Best effort: a caller that wants to hear about a failed write calls close().
-        try {
-            flush();
-        } catch (const Failure&) {
-        }
-        ::close(m_fd);
-    }
-}
-
-void OutputFile::close() {
-    if (m_fd < 0)
-        return;
-    flush();
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0)
-        ThrowSystemFailure(errno);
-}
-
-void OutputFile::sendBytes(const char* data, std::size_t size) {
-    WriteAllToDescriptor(m_fd, data, size);
-}
-
 DescriptorWriter::~DescriptorWriter() {
     try {
         flush();
@@ -224,7 +156,7 @@ DescriptorWriter::~DescriptorWriter() {
 }
 
 void DescriptorWriter::sendBytes(const char* data, std::size_t size) {
-    WriteAllToDescriptor(m_fd, data, size);
+    writeAll(m_fd, data, size);
 }
 
 } // namespace tessaline

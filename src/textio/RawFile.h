@@ -24,12 +24,6 @@ namespace tessaline {
 // when the file system refuses. Inputs are read only when they are regular files (links
 // followed): a pipe, a device or a socket fails at once instead of blocking or never ending.
 
-// The whole content of the regular file at `path`.
-QByteArray ReadWholeFile(const QString& path);
-
-// Up to `count` bytes from the start of the regular file at `path`, and its length in bytes.
-QByteArray ReadFileHead(const QString& path, int count, qint64& fileSize);
-
 // Where the bytes of one input come from, a chunk at a time.
 class ByteSource {
 public:
@@ -158,30 +152,6 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     qint64 m_sent = 0;
-};
-
-// Writes everything to `fd`, retrying after interruptions. Throws Failure.
-void WriteAllToDescriptor(int fd, const char* data, std::size_t size);
-
-// An output file written in place: opened by the constructor (replaced or appended to), and what
-// has been written is in the file after flush() and after close().
-class OutputFile final : public BufferedWriter {
-public:
-    enum class Mode { Replace, Append };
-
-    OutputFile(const QString& path, Mode mode);
-    ~OutputFile() override;
-
-    // Length of the file when it was opened (0 for a new or replaced file).
-    qint64 initialSize() const noexcept { return m_initialSize; }
-    void close();
-
-protected:
-    void sendBytes(const char* data, std::size_t size) override;
-
-private:
-    int m_fd = -1;
-    qint64 m_initialSize = 0;
 };
 
 // Output to a descriptor that this object does not own, such as standard output.

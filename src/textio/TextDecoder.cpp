@@ -94,23 +94,15 @@ DecodingReader::DecodingReader(ByteSource& source, std::size_t bufferSize)
 DecodingReader::DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize)
     : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
       m_raw(std::max<std::size_t>(m_chunk, 8)), m_unmarked(unmarked) {
-    readMark(ByteOrderMark::None, true);
+    readMark();
 }
 
-DecodingReader::DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize)
-    : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
-      m_raw(std::max<std::size_t>(m_chunk, 8)) {
-    readMark(mark, false);
-}
-
-void DecodingReader::readMark(ByteOrderMark forced, bool detect) {
+void DecodingReader::readMark() {
     while (m_end < 4 && refill()) {
     }
     const QByteArrayView head(m_raw.data(), qsizetype(m_end));
-    const ByteOrderMark found = DetectByteOrderMark(head, head.size());
-    m_mark = detect ? found : forced;
-    if (found == m_mark)
-        m_begin = std::size_t(ByteOrderMarkLength(m_mark));
+    m_mark = DetectByteOrderMark(head, head.size());
+    m_begin = std::size_t(ByteOrderMarkLength(m_mark));
 }
 
 // Moves what is left to the front and reads at most one chunk behind it; false at the end.

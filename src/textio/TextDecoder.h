@@ -2,7 +2,6 @@
 #pragma once
 
 #include "RawFile.h"
-#include "TextLines.h"
 
 #include <QByteArrayView>
 
@@ -10,6 +9,13 @@
 #include <vector>
 
 namespace tessaline {
+
+// How the text of an input was decoded, and so how its output is encoded.
+enum class TextEncoding {
+    Ansi,  // no mark: 8-bit code page (Windows1252.h), one byte per character
+    Utf8,  // UTF-8 mark
+    Utf16, // UTF-16 or UTF-32 mark: held and written as UTF-16 code units
+};
 
 // The encodings that a mark at the start of a file names.
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
@@ -46,9 +52,6 @@ public:
 
     explicit DecodingReader(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
     DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize = kDefaultBufferSize);
-    // Reads the whole source as `mark` says, whatever its first bytes are; a mark of that kind at
-    // the start is skipped.
-    DecodingReader(ByteSource& source, ByteOrderMark mark, std::size_t bufferSize = kDefaultBufferSize);
 
     ByteOrderMark mark() const noexcept { return m_mark; }
     TextEncoding encoding() const noexcept {
@@ -64,7 +67,7 @@ public:
     std::size_t read(char16_t* out, std::size_t capacity);
 
 private:
-    void readMark(ByteOrderMark forced, bool detect);
+    void readMark();
     bool refill();
     std::size_t decodeBytes(char* out, std::size_t capacity);
     std::size_t decodeUtf8(char* out, std::size_t capacity);

@@ -60,10 +60,9 @@ protected:
         QDir().mkpath(folder);
         RecordingReporter reporter;
         ReportingProcedure proc(reporter, QStringLiteral("expected "));
-        EncodingFlags flags;
         RunLedger ledger;
         const QString extension = ResultExtension(format.output);
-        ConvertFile(proc, flags, path, {OutputChoice::Kind::Folder, folder, extension}, format, ledger);
+        ConvertFile(proc, path, {OutputChoice::Kind::Folder, folder, extension}, format, ledger);
         EXPECT_TRUE(reporter.reports.empty());
         return TempDir::read(QDir(folder).filePath(QFileInfo(path).completeBaseName() + extension));
     }

@@ -47,12 +47,11 @@ TEST(DestinationPath, PosixForm) {
 class ConvertFileTest : public testing::Test {
 protected:
     void convert(const QString& input, const OutputChoice& choice) {
-        ConvertFile(proc, flags, input, choice, u",", ledger, u'/');
+        ConvertFile(proc, input, choice, u",", ledger, u'/');
     }
     TempDir dir;
     test::RecordingReporter reporter;
     ReportingProcedure proc{reporter, QStringLiteral("in test ")};
-    EncodingFlags flags;
     RunLedger ledger;
 };
 
@@ -128,7 +127,7 @@ TEST_F(ConvertFileTest, SmallBuffersGiveTheSameBytes) {
                                        RecordFormat(",", OutputFormat::JsonLines, true)}) {
         QByteArray results[2];
         for (int run = 0; run < 2; ++run) {
-            ConvertFile(proc, flags, csv, {OutputChoice::Kind::BesideInput, {}}, format, ledger, u'/',
+            ConvertFile(proc, csv, {OutputChoice::Kind::BesideInput, {}}, format, ledger, u'/',
                         SystemResultFileCalls(), run == 0 ? ConversionBuffers{} : small);
             results[run] = TempDir::read(dir.path("big.json"));
         }
@@ -156,15 +155,15 @@ TEST_F(ConvertFileTest, ReadProgressFollowsTheInputsReads) {
 
     ReadProgress whole;
     QDir(dir.path()).mkdir("out");
-    ConvertFile(proc, flags, input, {OutputChoice::Kind::Folder, dir.path("out")}, u",", ledger, u'/',
+    ConvertFile(proc, input, {OutputChoice::Kind::Folder, dir.path("out")}, u",", ledger, u'/',
                 SystemResultFileCalls(), {}, &whole);
     EXPECT_TRUE(reporter.reports.empty());
     EXPECT_EQ(whole.size, bytes.size());
     EXPECT_EQ(whole.bytesRead, bytes.size());
 
     ReadProgress missing;
-    ConvertFile(proc, flags, dir.path("in/missing.csv"), {OutputChoice::Kind::BesideInput, {}}, u",", ledger,
-                u'/', SystemResultFileCalls(), {}, &missing);
+    ConvertFile(proc, dir.path("in/missing.csv"), {OutputChoice::Kind::BesideInput, {}}, u",", ledger, u'/',
+                SystemResultFileCalls(), {}, &missing);
     EXPECT_EQ(missing.size, 0);
     EXPECT_EQ(missing.bytesRead, 0);
 }
@@ -189,7 +188,7 @@ TEST_F(ConvertFileTest, AnUnclosedQuoteFailsTheFileAtTheRead) {
             const QString destination =
                 dir.write(QStringLiteral("in/quoted") + ResultExtension(output), "before");
             RunLedger fresh;
-            ConvertFile(proc, flags, input, {OutputChoice::Kind::BesideInput, {}, ResultExtension(output)},
+            ConvertFile(proc, input, {OutputChoice::Kind::BesideInput, {}, ResultExtension(output)},
                         RecordFormat(QStringLiteral(","), output, true), fresh, u'/');
             ASSERT_EQ(reporter.steps(), std::vector<int>{170});
             EXPECT_EQ(reporter.reports[0].description, QLatin1String(c.description));

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordTransform.h"
-#include "Failure.h"
-#include "TextReader.h"
 #include "TextWriter.h"
 
 #include "support/TempDir.h"
-
-#include <QStringDecoder>
+#include "support/TextCoding.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +93,9 @@ const TransformCase kCases[] = {
     {"HeaderOnlyWithFinalLineEnd", "a,b\r\n", ",", "{\r\n}"},
     {"EmptyFileWritesOnlyTheBraces", "", ",", "{\r\n}"},
     {"EmptyHeaderGivesKeylessMembers", "\n1,2", ",", "{\r\n\t{\r\n\"1\", \r\n\"2\"\r\n\t}\r\n}"},
+    {"LineEndAloneIsAnEmptyHeader", "\n", ",", "{\r\n}"},
+    {"LoneCrsEndEmptyLines", "a\r1\r\r2", ",",
+     "{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n}"},
     {"MixedLineEnds", "a\r\n1\n2\r3\r\n\r\n", ",",
      "{\r\n\t{\r\n\t\"a\" : \"1\"\r\n\t}\r\n\t{\r\n\t\"a\" : \"2\"\r\n\t}\r\n"
      "\t{\r\n\t\"a\" : \"3\"\r\n\t}\r\n\t{\r\n\t}\r\n}"},
@@ -136,6 +136,7 @@ const TransformCase kCases[] = {
     {"Utf32LeMark", Raw("\xFF\xFE\0\0") + Le32("a,b\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
     {"Utf32BeMark", Raw("\0\0\xFE\xFF") + Be32("a,b\n1,2"), ",", Raw("\xFF\xFE") + Le16(kWorkedExample)},
     {"Utf16MarkAlone", Raw("\xFF\xFE"), ",", Raw("\xFF\xFE") + Le16("{\r\n}")},
+    {"Utf16BeMarkAlone", Raw("\xFE\xFF"), ",", Raw("\xFF\xFE") + Le16("{\r\n}")},
     {"Utf16OddTrailingByteIsReplaced", Raw("\xFF\xFE") + Le16("k\n") + "x", ",",
      Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"k\" : \"") + Raw("\xFD\xFF") + Le16("\"\r\n\t}\r\n}")},
     {"Utf16NonLatinDelimiter",
@@ -165,6 +166,10 @@ const TransformCase kCases[] = {
      "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"b\" : \"\", \r\n\"2<=\"\r\n\t}\r\n}"},
     {"Utf32SecondMarkIsKept", Raw("\xFF\xFE\0\0\xFF\xFE\0\0") + Le32("k\n1"), ",",
      Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
+    {"Utf32BeSecondMarkIsKept", Raw("\0\0\xFE\xFF\0\0\xFE\xFF") + Be32("k\n1"), ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
+    {"Utf16SecondMarkIsKept", Raw("\xFF\xFE\xFF\xFE") + Le16("k\n1"), ",",
+     Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
 };
 
 void PrintTo(const TransformCase& c, std::ostream* os) {
@@ -172,14 +177,6 @@ void PrintTo(const TransformCase& c, std::ostream* os) {
 }
 
 class TransformTable : public testing::TestWithParam<TransformCase> {};
-
-TEST_P(TransformTable, WritesTheExactLayout) {
-    const TransformCase& c = GetParam();
-    EncodingFlags flags;
-    const TextLines lines = DecodeTextFile(c.input, flags);
-    const QByteArray output = ConvertLinesToJsonBytes(lines, c.delimiter);
-    EXPECT_EQ(Escaped(output), Escaped(c.expected));
-}
 
 TEST_P(TransformTable, StreamsTheSameBytesThroughBuffersOfAnySize) {
     // Every line end, delimiter, mark and character falls across a buffer boundary somewhere.
@@ -250,7 +247,7 @@ const EncodedInput kEncodings[] = {
 };
 
 QByteArray OutputOf(const QString& layout, TextEncoding encoding) {
-    return OutputByteOrderMark(encoding).toByteArray() + EncodeText(layout, encoding);
+    return OutputByteOrderMark(encoding).toByteArray() + test::EncodedText(layout, encoding);
 }
 
 struct FieldLengthCase {
@@ -272,9 +269,8 @@ TEST_P(TransformFieldLengths, FindsEveryDelimiterAndLineEnd) {
         SCOPED_TRACE(e.name);
         const Rows rows =
             RowsOfEveryFieldLength(e.encoding == TextEncoding::Ansi ? c.filler : c.filler + c.unicodeFiller);
-        EncodingFlags flags;
-        const QByteArray input = e.mark + EncodeText(rows.input(c.delimiter), e.encoding);
-        const QByteArray output = ConvertLinesToJsonBytes(DecodeTextFile(input, flags), c.delimiter);
+        const QByteArray input = e.mark + test::EncodedText(rows.input(c.delimiter), e.encoding);
+        const QByteArray output = ConvertBytesToJson(input, c.delimiter);
         EXPECT_EQ(Escaped(output), Escaped(OutputOf(rows.layout(), e.encoding)));
     }
 }
@@ -299,25 +295,11 @@ TEST(TransformAnsi, EveryByteValueComesBackUnchanged) {
         if (b != '\r' && b != '\n')
             row.append(char(b));
     }
-    EncodingFlags flags;
-    const QByteArray output = ConvertLinesToJsonBytes(DecodeTextFile("k\n" + row, flags), QString());
+    const QByteArray output = ConvertBytesToJson("k\n" + row, QString());
     EXPECT_EQ(Escaped(output), Escaped("{\r\n\t{\r\n\t\"k\" : \"" + row + "\"\r\n\t}\r\n}"));
-    EXPECT_FALSE(flags.UnicodeFlag);
-    EXPECT_FALSE(flags.Utf8Flag);
 }
 
-TEST(TransformFile, ReplacesTheDestinationAndMatchesTheBytes) {
-    test::TempDir dir;
-    const QString destination = dir.write("out.json", QByteArray(5000, 'x'));
-    EncodingFlags flags;
-    const TextLines lines = DecodeTextFile("a,b\r\n1,2", flags);
-    int step = 0;
-    ConvertLinesToJson(lines, u",", destination, step);
-    EXPECT_EQ(Escaped(test::TempDir::read(destination)), Escaped(kWorkedExample));
-    EXPECT_EQ(step, 208);
-}
-
-TEST(TransformFile, LongOutputAndLongFieldsMatchTheBytes) {
+TEST(TransformLongInput, LongOutputAndLongFieldsMatchTheBytes) {
     // More output than the writer buffers at once, and one field longer than its buffer.
     Rows rows = RowsOfEveryFieldLength(QStringLiteral("xyz"));
     for (int r = 0; r < 40000; ++r)
@@ -327,33 +309,9 @@ TEST(TransformFile, LongOutputAndLongFieldsMatchTheBytes) {
         QStringList{QStringLiteral("long"), QString(3 << 20, QLatin1Char('L')), QStringLiteral("end")});
     for (const EncodedInput& e : kEncodings) {
         SCOPED_TRACE(e.name);
-        test::TempDir dir;
-        EncodingFlags flags;
-        const TextLines lines =
-            DecodeTextFile(e.mark + EncodeText(rows.input(QStringLiteral(",")), e.encoding), flags);
-        const QString destination = dir.path("out.json");
-        int step = 0;
-        ConvertLinesToJson(lines, u",", destination, step);
-        const QByteArray expected = OutputOf(rows.layout(), e.encoding);
+        const QByteArray input = e.mark + test::EncodedText(rows.input(QStringLiteral(",")), e.encoding);
         // Compared whole rather than escaped: the output is megabytes long.
-        EXPECT_TRUE(test::TempDir::read(destination) == expected);
-        EXPECT_TRUE(ConvertLinesToJsonBytes(lines, u",") == expected);
-    }
-}
-
-TEST(TransformFile, UnopenableDestinationFailsAtTheFirstWrite) {
-    test::TempDir dir;
-    EncodingFlags flags;
-    const TextLines lines = DecodeTextFile("a\n1", flags);
-    for (const QString& destination : {dir.path("missing/out.json"), dir.path()}) {
-        int step = 0;
-        try {
-            ConvertLinesToJson(lines, u",", destination, step);
-            ADD_FAILURE() << "no failure for " << destination.toStdString();
-        } catch (const Failure& failure) {
-            EXPECT_EQ(step, 174);
-            EXPECT_FALSE(failure.description().isEmpty());
-        }
+        EXPECT_TRUE(ConvertBytesToJson(input, u",") == OutputOf(rows.layout(), e.encoding));
     }
 }
 

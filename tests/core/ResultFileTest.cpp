@@ -56,8 +56,7 @@ struct ConversionRun {
         if (!out.isEmpty())
             choice = {OutputChoice::Kind::Folder, out};
         for (const QString& input : inputs) {
-            EncodingFlags flags;
-            ConvertFile(proc, flags, input, choice, u",", ledger, u'/', calls, buffers);
+            ConvertFile(proc, input, choice, u",", ledger, u'/', calls, buffers);
         }
     }
     RecordingReporter reporter;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: reads arbitrary bytes as an input file and transforms them with an
-// arbitrary delimiter, then checks the output against a plain model of the layout built with
-// QString operations. The same input goes through the streaming transform in every format, with
-// and without quoted fields, through small buffers and large: JSON and JSON Lines must parse
-// (QJsonDocument), and without quotes hold the model's keys and fields; quoted reading of a text
-// without quotes must change nothing.
+// arbitrary delimiter, then checks the layout against a plain model built with QString operations
+// on the text that the reader decodes. The same input goes through the transform in every format,
+// with and without quoted fields, through small buffers and large, which must give the same
+// bytes: JSON and JSON Lines must parse (QJsonDocument), and without quotes hold the model's keys
+// and fields; quoted reading of a text without quotes must change nothing.
 //
 // Input: byte 0 describes the delimiter: its low three bits give its length (0 to 7), bit 7 says
 // whether it is given as UTF-16 units (two bytes each, little-endian, lone surrogates allowed)
@@ -14,11 +14,11 @@
 #include "JsonKeys.h"
 #include "JsonText.h"
 #include "RecordTransform.h"
-#include "TextReader.h"
 #include "TextWriter.h"
 #include "Windows1252.h"
 
-#include <QFile>
+#include "support/TextCoding.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,6 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdint>
@@ -58,23 +57,6 @@ TextEncoding EncodingOfMark(QByteArrayView file) {
     if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2))
         return TextEncoding::Utf16;
     return TextEncoding::Ansi;
-}
-
-// CR LF, lone CR and lone LF end a line; a final terminator adds no line; "" is one empty line.
-QStringList ModelLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size() || lines.isEmpty())
-        lines.append(text.mid(start));
-    return lines;
 }
 
 QStringList ModelFields(const QString& line, const QString& delimiter, bool delimiterCanMatch) {
@@ -309,50 +291,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // to convert.
     const std::size_t whole = std::size_t(file.size()) + 1;
 
-    // Both flags set, as an earlier read may have left them: the read must set both afresh.
-    EncodingFlags flags{true, true};
-    const TextLines lines = DecodeTextFile(file, flags);
-    const QByteArray output = ConvertLinesToJsonBytes(lines, delimiter, whole);
-
-    const TextEncoding encoding = EncodingOfMark(file);
-    Check(lines.encoding() == encoding, "the mark decides the encoding");
-    Check(OutputEncoding(flags) == encoding, "the flags name the mark's encoding");
-    Check(!(flags.UnicodeFlag && flags.Utf8Flag), "at most one flag is set");
+    TextEncoding encoding = TextEncoding::Ansi;
+    const QString text = test::DecodedText(file, encoding, whole);
+    Check(encoding == EncodingOfMark(file), "the mark decides the encoding");
+    const QByteArray output = ConvertBytesToJson(file, delimiter, whole);
 
     const QByteArray mark = OutputByteOrderMark(encoding).toByteArray();
     const qsizetype unit = encoding == TextEncoding::Utf16 ? 2 : 1;
-    const QByteArray open = EncodeText(u"{\r\n", encoding);
-    const QByteArray close = EncodeText(u"}", encoding);
+    const QByteArray open = test::EncodedText(u"{\r\n", encoding);
+    const QByteArray close = test::EncodedText(u"}", encoding);
     Check(output.startsWith(mark + open), "the output starts with the mark and \"{\" CR LF");
     Check(output.endsWith(close) && output.size() >= mark.size() + open.size() + close.size(),
           "the output ends with \"}\"");
     Check((output.size() - mark.size()) % unit == 0, "the output is whole units");
 
-    const QString text = encoding == TextEncoding::Utf16 ? DecodeLine(encoding, lines.utf16())
-                                                         : DecodeLine(encoding, lines.bytes());
-    const QStringList modelLines = ModelLines(text);
-    Check(lines.count() == modelLines.size(), "the reader cuts the lines that the model cuts");
-    Check(CountUnits(QByteArrayView(output).sliced(mark.size()), EncodeText(u"\t{\r\n", encoding), unit) ==
-              modelLines.size() - 1,
+    const QStringList modelLines = test::LinesOf(text);
+    Check(CountUnits(QByteArrayView(output).sliced(mark.size()), test::EncodedText(u"\t{\r\n", encoding),
+                     unit) == modelLines.size() - 1,
           "one object per data line");
 
     // Decoded UTF-8 holds no lone surrogate, so a delimiter with one cannot match in it.
     const bool delimiterCanMatch = encoding != TextEncoding::Utf8 || delimiter.isValidUtf16();
     const QByteArray expected =
-        mark + EncodeText(ModelLayout(modelLines, delimiter, delimiterCanMatch), encoding);
+        mark + test::EncodedText(ModelLayout(modelLines, delimiter, delimiterCanMatch), encoding);
     Check(output == expected, "the output is the layout of the model");
 
     // Buffers of 1 to 7 bytes cut a short input everywhere; a long one is cut at as many places,
     // at varied offsets, by buffers 61 times as large, at a small part of the cost per byte.
     const std::size_t small = (1 + std::size_t(data[0] >> 3) % 7) * (file.size() > 4096 ? 61 : 1);
-    Check(ConvertBytesToJson(file, delimiter, small) == output, "the streaming layout is the layout");
+    Check(ConvertBytesToJson(file, delimiter, small) == output,
+          "the buffer size changes nothing in the layout");
 
     // The JSON outputs read a text without a mark as UTF-8 or the code page.
     const QString jsonText = encoding == TextEncoding::Ansi ? ModelUtf8OrCodePage(file) : text;
     const bool jsonCanMatch = encoding == TextEncoding::Utf16 || delimiter.isValidUtf16();
     // QJsonDocument drops a U+FEFF that opens a string, so such texts are only checked to parse.
     const std::optional<QStringList> model =
-        jsonText.contains(QChar(0xFEFF)) ? std::nullopt : std::optional(ModelLines(jsonText));
+        jsonText.contains(QChar(0xFEFF)) ? std::nullopt : std::optional(test::LinesOf(jsonText));
     const QByteArray unquoted = CheckJson(file, delimiter, false, small, whole, model, jsonCanMatch);
     const QByteArray quoted = CheckJson(file, delimiter, true, small, whole, std::nullopt, jsonCanMatch);
     const std::optional<QByteArray> quotedLayout =

@@ -3,13 +3,15 @@
 // the one thing its name promises, and the folder must hold nothing that is not a sample, since
 // loading the samples lists every file in it.
 
-#include "RawFile.h"
 #include "RecordTransform.h"
-#include "TextReader.h"
+#include "TextDecoder.h"
+
+#include "support/TextCoding.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +43,12 @@ const Sample kSamples[] = {
 
 QString SamplesFolder() {
     return QStringLiteral(TESSALINE_SOURCE_DIR "/Samples");
+}
+
+QByteArray SampleBytes(const Sample& sample) {
+    QFile file(QDir(SamplesFolder()).filePath(QLatin1String(sample.name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << sample.name;
+    return file.readAll();
 }
 
 // A quoted sample read the RFC 4180 way: every record has the header's fields, some of which hold
@@ -79,11 +87,10 @@ class SampleFile : public testing::TestWithParam<Sample> {};
 
 TEST_P(SampleFile, ShowsWhatItsNamePromises) {
     const Sample& sample = GetParam();
-    EncodingFlags flags;
-    const TextLines lines = ReadTextLines(QDir(SamplesFolder()).filePath(QLatin1String(sample.name)), flags);
-    EXPECT_EQ(lines.encoding(), sample.encoding);
-
-    const QStringList text = lines.toStringList();
+    const QByteArray bytes = SampleBytes(sample);
+    TextEncoding encoding = TextEncoding::Ansi;
+    const QStringList text = test::LinesOf(test::DecodedText(bytes, encoding));
+    EXPECT_EQ(encoding, sample.encoding);
     ASSERT_GE(text.size(), 3) << "a header and at least two records";
     const qsizetype keys = text.front().split(sample.delimiter).size();
     EXPECT_GE(keys, 3) << "the delimiter splits the header";
@@ -99,8 +106,7 @@ TEST_P(SampleFile, ShowsWhatItsNamePromises) {
     EXPECT_EQ(longer, sample.ragged);
 
     if (sample.quoted)
-        ExpectQuotedRecords(sample,
-                            ReadWholeFile(QDir(SamplesFolder()).filePath(QLatin1String(sample.name))));
+        ExpectQuotedRecords(sample, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
