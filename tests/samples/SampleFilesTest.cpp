@@ -5,6 +5,7 @@
 
 #include "RawFile.h"
 #include "RecordTransform.h"
+#include "support/CaseNames.h"
 #include "TextReader.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 namespace tessaline {
 namespace {
+
+using test::PrintTo;
 
 struct Sample {
     const char* name;
@@ -103,12 +106,7 @@ TEST_P(SampleFile, ShowsWhatItsNamePromises) {
                             ReadWholeFile(QDir(SamplesFolder()).filePath(QLatin1String(sample.name))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bundled, SampleFile, testing::ValuesIn(kSamples), [](const testing::TestParamInfo<Sample>& param) {
-        QString name = QLatin1String(param.param.name);
-        name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Bundled, SampleFile, testing::ValuesIn(kSamples), test::CaseName<Sample>);
 
 TEST(SamplesFolder, HoldsOnlyTheSamples) {
     QStringList expected;
