@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace tessaline::test {
@@ -145,3 +146,12 @@ struct FakeSeams {
 };
 
 } // namespace tessaline::test
+
+namespace tessaline {
+
+// An answer prints as its name in failure messages and in the names of the tests it is a case of.
+inline void PrintTo(MessageAnswer answer, std::ostream* os) {
+    *os << (answer == MessageAnswer::Ok ? "Ok" : answer == MessageAnswer::Yes ? "Yes" : "No");
+}
+
+} // namespace tessaline

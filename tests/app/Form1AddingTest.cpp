@@ -3,6 +3,7 @@
 #include "filelist/ScanRuleCases.h"
 #include "Form1Fixture.h"
 #include "QStringPrinting.h"
+#include "support/CaseNames.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -12,12 +13,10 @@
 namespace tessaline::test {
 namespace {
 
+using test::PrintTo;
+
 const QString kTooManyFiles =
     QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
-
-template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
 
 // The real window, with files on disk to add.
 class Form1AddingTest : public Form1Test {
@@ -233,10 +232,6 @@ struct PickCase {
     bool cancel; // else the picked folder holds no ".csv" file
 };
 
-void PrintTo(const PickCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Form1EmptyPickTest : public Form1FolderTest, public testing::WithParamInterface<PickCase> {};
 
 TEST_P(Form1EmptyPickTest, AddsNothingAndShowsNothing) {
@@ -359,10 +354,6 @@ struct RefusedCase {
     const char* name;
     std::function<void(QMimeData&, const QString& localFile)> fill;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Form1RefusedDropTest : public Form1DropTest, public testing::WithParamInterface<RefusedCase> {};
 

@@ -3,6 +3,7 @@
 // choices are stored and restored. What a run makes of them is in Form1RunTest.cpp.
 
 #include "Form1Fixture.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 
 namespace tessaline::test {
 namespace {
+
+using test::PrintTo;
 
 QRect fromTwips(int left, int top, int width, int height) {
     const auto px = [](int twips) { return qRound(twips / 15.0); };
@@ -118,10 +121,6 @@ struct StoredFormatCase {
     bool checked;
 };
 
-void PrintTo(const StoredFormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Form1StoredFormatTest : public Form1Test, public testing::WithParamInterface<StoredFormatCase> {};
 
 TEST_P(Form1StoredFormatTest, IsRestoredAndWhatIsNotKnownReadsAsTheDefault) {
@@ -147,9 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, Form1StoredFormatTest,
                                          StoredFormatCase{"AnyLetterCase", "jsonlines", "TRUE", 10, true},
                                          StoredFormatCase{"Unknown", "Xml", "maybe", 8, false},
                                          StoredFormatCase{"Empty", "", "", 8, false}),
-                         [](const testing::TestParamInfo<StoredFormatCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         test::CaseName<StoredFormatCase>);
 
 TEST_F(Form1Test, EachFormatClickIsStoredAtOnceAndOnlyItsOwnKey) {
     start();

@@ -2,6 +2,7 @@
 #include "Form1Fixture.h"
 #include "MoveGesture.h"
 #include "QStringPrinting.h"
+#include "support/CaseNames.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -10,6 +11,8 @@
 
 namespace tessaline::test {
 namespace {
+
+using test::PrintTo;
 
 // The real window with entries in its list, driven with the mouse and the keyboard.
 class Form1ListTest : public Form1Test {
@@ -87,11 +90,6 @@ protected:
     }
 };
 
-// Table cases are named by their `name`.
-template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
-
 const QStringList kABC = {QStringLiteral("/in/A.csv"), QStringLiteral("/in/B.csv"),
                           QStringLiteral("/in/C.csv")};
 
@@ -103,10 +101,6 @@ struct KeyCase {
     int selected; // 0: none
     QStringList remaining;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Form1KeyTest : public Form1ListTest, public testing::WithParamInterface<KeyCase> {};
 
@@ -162,10 +156,6 @@ struct RemovalCase {
     Removal removal;
     QStringList afterwards; // of A, B, C with B selected, when the window is not busy
 };
-
-void PrintTo(const RemovalCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Form1BusyTest : public Form1ListTest, public testing::WithParamInterface<RemovalCase> {
 protected:
@@ -304,10 +294,6 @@ struct PointerCase {
     Qt::CursorShape whilePressed;
 };
 
-void PrintTo(const PointerCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Form1DragPointerTest : public Form1ListTest, public testing::WithParamInterface<PointerCase> {};
 
 TEST_P(Form1DragPointerTest, ClickingAnEntryShowsTheDragPointerUntilTheButtonIsUp) {
@@ -352,10 +338,6 @@ struct ScrollCase {
     int screenY;
     bool scrolls;
 };
-
-void PrintTo(const ScrollCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Form1ScrollTest : public Form1ListTest, public testing::WithParamInterface<ScrollCase> {};
 

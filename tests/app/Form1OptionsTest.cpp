@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form1Fixture.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
 namespace tessaline::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kPushButton1Click = QStringLiteral("in Quartzbay2021/08/31.Form1.PushButton1_Click ");
 
@@ -160,10 +163,6 @@ struct StartCase {
     const char* expected;      // nullptr: the home folder
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Form1PickerStartTest : public Form1OptionsTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(Form1PickerStartTest, StartsAtItsOwnFolder) {
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ScanPicked", "PushButton9", "/picked/out", "/picked/scan", "/picked/scan"},
         StartCase{"ScanNeverPicked", "PushButton9", "/picked/out", nullptr, nullptr},
         StartCase{"ScanStoredEmpty", "PushButton9", nullptr, "", nullptr}),
-    [](const testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
+    test::CaseName<StartCase>);
 
 TEST_F(Form1OptionsTest, TheScanPickerDoesNotFollowTheOutputFolderPicker) {
     start();

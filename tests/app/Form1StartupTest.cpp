@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form1Fixture.h"
 #include "StartupRoutines.h"
+#include "support/CaseNames.h"
 
 namespace tessaline::test {
 namespace {
+
+using test::PrintTo;
 
 const QString kFormLoad = QStringLiteral("in Quartzbay2021/08/31.Form1.Form_Load ");
 
@@ -58,10 +61,6 @@ struct RestoreCase {
     const char* selected; // Option1 … Option7
     bool folderBoxEnabled;
 };
-
-void PrintTo(const RestoreCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Form1RestoreTest : public Form1Test, public testing::WithParamInterface<RestoreCase> {};
 
@@ -143,6 +142,10 @@ struct DrawCase {
     double fraction;
     bool opensHomePage;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << "draw " << c.fraction;
+}
 
 class Form1HomePageTest : public Form1Test, public testing::WithParamInterface<DrawCase> {};
 

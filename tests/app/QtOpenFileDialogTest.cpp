@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtOpenFileDialog.h"
 #include "QStringPrinting.h"
+#include "support/CaseNames.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
@@ -20,15 +21,13 @@
 namespace tessaline::test {
 namespace {
 
+using test::PrintTo;
+
 struct ResultCase {
     const char* name;
     QStringList files;
     QString result;
 };
-
-void PrintTo(const ResultCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OpenDialogResultTextTest : public testing::TestWithParam<ResultCase> {};
 
@@ -55,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("/data/in/a.csv"), QStringLiteral("/data/in/sub/c.csv")},
                    QStringLiteral("/data/in") + kNul + QStringLiteral("a.csv") + kNul +
                        QStringLiteral("sub/c.csv")}),
-    [](const testing::TestParamInfo<ResultCase>& param) { return std::string(param.param.name); });
+    test::CaseName<ResultCase>);
 
 // Qt's dialog itself, answered as a user answers it: typing names and pressing Open.
 class QtOpenFileDialogTest : public testing::Test {
@@ -144,10 +143,6 @@ struct TypedCase {
     QStringList names; // one: a full path is returned
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class QtOpenFileDialogTypedTest : public QtOpenFileDialogTest,
                                   public testing::WithParamInterface<TypedCase> {};
 
@@ -170,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{"ExistingAndMissing",
                               QStringLiteral("\"a.csv\" \"missing.csv\""),
                               {QStringLiteral("a.csv"), QStringLiteral("missing.csv")}}),
-    [](const testing::TestParamInfo<TypedCase>& param) { return std::string(param.param.name); });
+    test::CaseName<TypedCase>);
 
 TEST_F(QtOpenFileDialogTest, TypedNamesStartingWithATildeAreInTheHomeFolder) {
     const QString home = QDir::toNativeSeparators(dir.path(QStringLiteral("home")));

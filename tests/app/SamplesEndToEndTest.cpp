@@ -6,6 +6,7 @@
 #include "ConvertCommand.h"
 #include "Form1Fixture.h"
 #include "SampleFiles.h"
+#include "support/CaseNames.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -16,6 +17,8 @@
 
 namespace tessaline::test {
 namespace {
+
+using test::PrintTo;
 
 struct DelimiterChoice {
     const char* name;
@@ -96,9 +99,7 @@ TEST_P(SamplesEndToEndTest, TheWindowConvertsTheLoadedSamplesAsTessalineConvertD
 }
 
 INSTANTIATE_TEST_SUITE_P(Delimiters, SamplesEndToEndTest, testing::ValuesIn(kChoices),
-                         [](const testing::TestParamInfo<DelimiterChoice>& param) {
-                             return std::string(param.param.name);
-                         });
+                         test::CaseName<DelimiterChoice>);
 
 // The spreadsheet export as the README tells: "JSON" with the check box ticked.
 TEST_F(Form1Test, TheSpreadsheetExportConvertsWithJsonAndQuotedFieldsAsTessalineConvertDoes) {

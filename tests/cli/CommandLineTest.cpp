@@ -6,6 +6,7 @@
 #include "RecordTransform.h"
 
 #include "cli/CommandResult.h"
+#include "support/CaseNames.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
@@ -41,6 +42,8 @@ using test::ScopedEnvironmentVariable;
 using test::TempDir;
 
 namespace {
+
+using tessaline::test::PrintTo;
 
 const QByteArray kOneRecord = "{\r\n\t{\r\n\t\"k\" : \"v\"\r\n\t}\r\n}";
 
@@ -230,15 +233,11 @@ TEST(CommandLine, NamesInMessagesAreQuotedAsLsQuotesThem) {
 }
 
 struct DelimiterCase {
-    const char* what;
+    const char* name;
     QByteArray other;
     QByteArray input;
     QByteArray output;
 };
-
-void PrintTo(const DelimiterCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class OtherDelimiter : public testing::TestWithParam<DelimiterCase> {};
 

@@ -469,6 +469,6 @@ TEST_P(ConvertCommandFolderNameTest, AFolderPathFollowsTheScansRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ConvertCommandFolderNameTest, testing::ValuesIn(test::FolderNameCases()),
-                         test::FolderNameCaseName);
+                         test::CaseName<test::FolderNameCase>);
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileNames.h"
 
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,13 @@ using test::Escaped;
 
 namespace {
 
-struct DecodeCase {
-    const char* what;
-    QByteArray bytes;
-    QString name;
-};
+using tessaline::test::PrintTo;
 
-void PrintTo(const DecodeCase& c, std::ostream* os) {
-    *os << c.what;
-}
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString decoded;
+};
 
 QString Escapes(std::initializer_list<unsigned char> bytes) {
     QString s;
@@ -33,8 +32,8 @@ class FileNameDecoding : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(FileNameDecoding, DecodesAndEncodesBack) {
     const DecodeCase& c = GetParam();
-    EXPECT_EQ(DecodeFileName(c.bytes), c.name);
-    EXPECT_EQ(Escaped(EncodeFileName(c.name)), Escaped(c.bytes));
+    EXPECT_EQ(DecodeFileName(c.bytes), c.decoded);
+    EXPECT_EQ(Escaped(EncodeFileName(c.decoded)), Escaped(c.bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +75,11 @@ struct QuoteCase {
     QByteArray bytes;
     QString quoted;
 };
+
+// A name is known by its quoted form, which shows every byte in printable characters.
+void PrintTo(const QuoteCase& c, std::ostream* os) {
+    *os << c.quoted.toStdString();
+}
 
 class NameQuoting : public testing::TestWithParam<QuoteCase> {};
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JsonKeys.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ using namespace tessaline;
 
 namespace {
 
+using tessaline::test::PrintTo;
+
 struct KeysCase {
     const char* name;
     std::vector<std::string> header;
@@ -19,10 +22,6 @@ struct KeysCase {
     // 0-based columns beyond the header, and their names.
     std::vector<std::pair<std::size_t, std::string>> extras;
 };
-
-void PrintTo(const KeysCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string Opening(const std::string& name) {
     return std::string(JsonKeys::kMemberStart) + name + std::string(JsonKeys::kMemberEnd);

@@ -3,6 +3,7 @@
 #include "RecordTransform.h"
 #include "TextDecoder.h"
 
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ using namespace tessaline;
 using test::Escaped;
 
 namespace {
+
+using tessaline::test::PrintTo;
 
 template <std::size_t N> QByteArray Raw(const char (&s)[N]) {
     return QByteArray(s, N - 1);
@@ -62,10 +65,6 @@ struct DecodeCase {
     QByteArray input;
     QByteArray utf8;
 };
-
-void PrintTo(const DecodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Utf8OrCodePage : public testing::TestWithParam<DecodeCase> {};
 
@@ -116,10 +115,6 @@ struct FormatCase {
     QByteArray expected; // or, with `failure`, what nothing else may be
     std::optional<QString> failure = std::nullopt;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr auto kJson = OutputFormat::Json;
 constexpr auto kLines = OutputFormat::JsonLines;

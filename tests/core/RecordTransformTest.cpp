@@ -2,6 +2,7 @@
 #include "RecordTransform.h"
 #include "TextWriter.h"
 
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 #include "support/TextCoding.h"
 
@@ -11,6 +12,8 @@ using namespace tessaline;
 using test::Escaped;
 
 namespace {
+
+using tessaline::test::PrintTo;
 
 struct TransformCase {
     const char* name;
@@ -172,10 +175,6 @@ const TransformCase kCases[] = {
      Raw("\xFF\xFE") + Le16("{\r\n\t{\r\n\t\"") + Raw("\xFF\xFE") + Le16("k\" : \"1\"\r\n\t}\r\n}")},
 };
 
-void PrintTo(const TransformCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class TransformTable : public testing::TestWithParam<TransformCase> {};
 
 TEST_P(TransformTable, StreamsTheSameBytesThroughBuffersOfAnySize) {
@@ -256,10 +255,6 @@ struct FieldLengthCase {
     QString filler;        // characters of the 8-bit code page
     QString unicodeFiller; // added for the UTF-8 and UTF-16 inputs
 };
-
-void PrintTo(const FieldLengthCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TransformFieldLengths : public testing::TestWithParam<FieldLengthCase> {};
 

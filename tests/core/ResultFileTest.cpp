@@ -4,6 +4,7 @@
 #include "FileConversion.h"
 #include "StopSignals.h"
 
+#include "support/CaseNames.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
 
@@ -30,6 +31,8 @@ using test::RecordingReporter;
 using test::TempDir;
 
 namespace {
+
+using tessaline::test::PrintTo;
 
 const QByteArray kOld = "old result, kept whole";
 // With ".json", 251 bytes: a name that fits the usual limit of 255 only just.
@@ -71,10 +74,6 @@ struct DestinationCase {
     std::vector<std::pair<const char*, QByteArray>> after;
     std::vector<int> reportedSteps;
 };
-
-void PrintTo(const DestinationCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const DestinationCase kDestinationCases[] = {
     {"TheInputItself",

@@ -3,6 +3,7 @@
 
 #include "filelist/FailingFileSystem.h"
 #include "filelist/ScanRuleCases.h"
+#include "support/CaseNames.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
 
@@ -19,6 +20,8 @@ using test::RecordingReporter;
 using test::TempDir;
 
 namespace {
+
+using tessaline::test::PrintTo;
 
 // The tree A with B and C below it, D below B and E below C, one ".csv" file in each folder
 // named after it. Breadth first, the folders come as A, B, C, D, E; depth first they would not.
@@ -113,7 +116,7 @@ TEST_P(FolderNameTest, AFolderIsScannedWithEverythingBelowOrLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FolderNameTest, testing::ValuesIn(test::FolderNameCases()),
-                         test::FolderNameCaseName);
+                         test::CaseName<test::FolderNameCase>);
 
 TEST_F(FolderScanTest, OnACodePageFileSystemACharacterThePageLacksLeavesTheFolderOut) {
     for (const char* name : {"A/B/Отчёты/x.csv", "A/B/数据/x.csv", "A/B/Café/x.csv"})
@@ -184,6 +187,10 @@ struct ExclusionCase {
     int value;
     bool scanned;
 };
+
+void PrintTo(const ExclusionCase& c, std::ostream* os) {
+    *os << "attributes " << c.value;
+}
 
 class FolderAttributesTest : public FolderScanTest, public testing::WithParamInterface<ExclusionCase> {};
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QString>
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,10 +36,6 @@ inline const std::vector<FolderNameCase>& FolderNameCases() {
         {"ControlOutsideThePage", u"nel\u0085", false}, // 133, a control that the page lacks
     };
     return cases;
-}
-
-inline std::string FolderNameCaseName(const testing::TestParamInfo<FolderNameCase>& param) {
-    return param.param.name;
 }
 
 // A chain of folders below `start` (a relative path) whose absolute path below `root`, with its

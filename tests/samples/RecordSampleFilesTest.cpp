@@ -6,6 +6,7 @@
 #include "SampleFiles.h"
 #include "Scramble.h"
 #include "SettingsStore.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace tessaline {
 namespace {
+
+using test::PrintTo;
 
 using test::TempDir;
 
@@ -131,16 +134,17 @@ TEST_P(RecordedSampleFilesTest, SplitsThePlainListAtEveryBar) {
     EXPECT_EQ(RecordedSampleFiles(settings), GetParam().parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, RecordedSampleFilesTest,
-    testing::Values(
-        StoredList{"Empty", QString(), {}},
-        StoredList{"One", QStringLiteral("/p/Samples/a.csv"), {QStringLiteral("/p/Samples/a.csv")}},
-        StoredList{"EmptyPartKept",
-                   QStringLiteral("/p/Samples/a.csv||/p/Samples/b.csv"),
-                   {QStringLiteral("/p/Samples/a.csv"), QString(), QStringLiteral("/p/Samples/b.csv")}},
-        StoredList{"BarAlone", QStringLiteral("|"), {QString(), QString()}}),
-    [](const testing::TestParamInfo<StoredList>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, RecordedSampleFilesTest,
+                         testing::Values(StoredList{"Empty", QString(), {}},
+                                         StoredList{"One",
+                                                    QStringLiteral("/p/Samples/a.csv"),
+                                                    {QStringLiteral("/p/Samples/a.csv")}},
+                                         StoredList{"EmptyPartKept",
+                                                    QStringLiteral("/p/Samples/a.csv||/p/Samples/b.csv"),
+                                                    {QStringLiteral("/p/Samples/a.csv"), QString(),
+                                                     QStringLiteral("/p/Samples/b.csv")}},
+                                         StoredList{"BarAlone", QStringLiteral("|"), {QString(), QString()}}),
+                         test::CaseName<StoredList>);
 
 TEST(RecordedSampleFiles, AnAbsentListNamesNoSample) {
     TempDir dir;

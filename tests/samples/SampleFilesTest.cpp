@@ -6,6 +6,7 @@
 #include "RecordTransform.h"
 #include "TextDecoder.h"
 
+#include "support/CaseNames.h"
 #include "support/TextCoding.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 
 namespace tessaline {
 namespace {
+
+using test::PrintTo;
 
 struct Sample {
     const char* name;
@@ -109,12 +112,7 @@ TEST_P(SampleFile, ShowsWhatItsNamePromises) {
         ExpectQuotedRecords(sample, bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bundled, SampleFile, testing::ValuesIn(kSamples), [](const testing::TestParamInfo<Sample>& param) {
-        QString name = QLatin1String(param.param.name);
-        name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Bundled, SampleFile, testing::ValuesIn(kSamples), test::CaseName<Sample>);
 
 TEST(SamplesFolder, HoldsOnlyTheSamples) {
     QStringList expected;

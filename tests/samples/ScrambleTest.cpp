@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scramble.h"
 #include "Failure.h"
+#include "support/CaseNames.h"
 #include "Windows1252.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 namespace tessaline {
 namespace {
+
+using test::PrintTo;
 
 std::string Codes(const QString& text) {
     std::string out;
@@ -55,8 +58,7 @@ TEST_P(ScrambleRoundTrip, RestoresEveryCodeFrom1To255) {
     EXPECT_EQ(UnscrambleText(scrambled, key), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ScrambleRoundTrip, testing::ValuesIn(kKeys),
-                         [](const testing::TestParamInfo<NamedKey>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, ScrambleRoundTrip, testing::ValuesIn(kKeys), test::CaseName<NamedKey>);
 
 TEST(ScrambleText, EmptyTextStaysEmptyWithoutYielding) {
     int yields = 0;
