@@ -89,14 +89,14 @@ void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputCho
 }
 
 void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
-                   const ConversionBuffers& buffers) {
+                   const ConversionBuffers& buffers, ResultFileCalls& calls) {
     std::optional<DecodingReader> reader;
     proc.step(170, [&] { reader.emplace(input, UnmarkedTextOf(format), buffers.size); });
     if (!reader)
         return;
     proc.step(172, [&] {
         proc.at(174);
-        DescriptorWriter out(outputFd, buffers.size);
+        DescriptorWriter out(outputFd, buffers.size, calls);
         ConvertTextToJson(*reader, format, out, proc.currentStepRef(), buffers.size);
         out.flush();
     });

@@ -67,8 +67,8 @@ void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputCho
                  ReadProgress* progress = nullptr);
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
-// of ConvertFile() from 170 on.
+// of ConvertFile() from 170 on. The writes go through `calls`, as a result file's do.
 void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
-                   const ConversionBuffers& buffers = {});
+                   const ConversionBuffers& buffers = {}, ResultFileCalls& calls = SystemResultFileCalls());
 
 } // namespace tessaline

@@ -47,21 +47,6 @@ std::size_t readSome(int fd, char* data, std::size_t size) {
     }
 }
 
-// Writes everything to `fd`, retrying after interruptions. Throws Failure.
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        const auto n = ::write(fd, data, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemFailure(errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 } // namespace
 
 InputFile::InputFile(const QString& path, ReadProgress* progress) : m_progress(progress) {
@@ -146,17 +131,6 @@ void BufferedWriter::flushAndWrite(const char* data, std::size_t size) {
             return;
         flush();
     }
-}
-
-DescriptorWriter::~DescriptorWriter() {
-    try {
-        flush();
-    } catch (const Failure&) {
-    }
-}
-
-void DescriptorWriter::sendBytes(const char* data, std::size_t size) {
-    writeAll(m_fd, data, size);
 }
 
 } // namespace tessaline

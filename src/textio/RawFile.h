@@ -154,20 +154,6 @@ private:
     qint64 m_sent = 0;
 };
 
-// Output to a descriptor that this object does not own, such as standard output.
-class DescriptorWriter final : public BufferedWriter {
-public:
-    explicit DescriptorWriter(int fd, std::size_t bufferSize = kBufferSize)
-        : BufferedWriter(bufferSize), m_fd(fd) {}
-    ~DescriptorWriter() override;
-
-protected:
-    void sendBytes(const char* data, std::size_t size) override;
-
-private:
-    int m_fd;
-};
-
 // Output collected in memory.
 class ByteArrayWriter final : public BufferedWriter {
 public:

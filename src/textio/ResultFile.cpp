@@ -41,6 +41,20 @@ QByteArray temporaryName(const QByteArray& folder) {
     return name += ".part";
 }
 
+// Writes everything to `fd` through `calls`, retrying after interruptions. Throws Failure.
+void writeAll(ResultFileCalls& calls, int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const long n = calls.write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemFailure(errno);
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+}
+
 } // namespace
 
 int ResultFileCalls::open(const QByteArray& path, int flags, mode_t mode) {
@@ -138,16 +152,18 @@ void ResultFile::discard() noexcept {
 }
 
 void ResultFile::sendBytes(const char* data, std::size_t size) {
-    while (size > 0) {
-        const long n = m_calls.write(m_fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemFailure(errno);
-        }
-        data += n;
-        size -= std::size_t(n);
+    writeAll(m_calls, m_fd, data, size);
+}
+
+DescriptorWriter::~DescriptorWriter() {
+    try {
+        flush();
+    } catch (const Failure&) {
     }
+}
+
+void DescriptorWriter::sendBytes(const char* data, std::size_t size) {
+    writeAll(m_calls, m_fd, data, size);
 }
 
 void ResultFile::commit() {

@@ -28,6 +28,23 @@ public:
 
 ResultFileCalls& SystemResultFileCalls();
 
+// Output to a descriptor that this object does not own, such as standard output, written through
+// `calls` as a result file is.
+class DescriptorWriter final : public BufferedWriter {
+public:
+    explicit DescriptorWriter(int fd, std::size_t bufferSize = kBufferSize,
+                              ResultFileCalls& calls = SystemResultFileCalls())
+        : BufferedWriter(bufferSize), m_calls(calls), m_fd(fd) {}
+    ~DescriptorWriter() override;
+
+protected:
+    void sendBytes(const char* data, std::size_t size) override;
+
+private:
+    ResultFileCalls& m_calls;
+    int m_fd;
+};
+
 // One result file, which replaces its destination whole or not at all.
 //
 // The bytes go to a new temporary file `.tessaline-XXXXXX.part` in the destination's folder, which

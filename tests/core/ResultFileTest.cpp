@@ -21,6 +21,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,6 +251,31 @@ public:
     bool failRename = false;
     int failOpen = 0;
 };
+
+// Standard output is written through the same calls: a failed write is reported with its step and
+// ends the conversion.
+TEST(ResultFileFailures, AFailedWriteToStandardOutputIsReported) {
+    QByteArray input = "k\n";
+    for (int i = 0; i < 100000; ++i)
+        input += QByteArray::number(i) + "\n";
+    for (const qint64 failAfter : {qint64(0), qint64(64) << 10}) {
+        SCOPED_TRACE(failAfter);
+        FailingCalls calls;
+        calls.failAfter = failAfter;
+        RecordingReporter reporter;
+        ReportingProcedure proc(reporter, QStringLiteral("in test "));
+        MemorySource source(input);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ASSERT_GE(devNull, 0);
+        // Buffers of 16 KiB, so that the writes before the failure add up to it exactly.
+        ConvertStream(proc, source, devNull, RecordFormat(QStringLiteral(",")),
+                      {std::size_t{16} << 10, false}, calls);
+        ::close(devNull);
+        ASSERT_EQ(reporter.reports.size(), 1u);
+        EXPECT_EQ(reporter.reports[0].description, std::strerror(ENOSPC));
+        EXPECT_EQ(calls.written, failAfter);
+    }
+}
 
 // The destination is never written in place, so that a failure later on cannot leave it empty or
 // partial.
