@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileConversion.h"
 
+#include "CompressingWriter.h"
 #include "RecordTransform.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     step = 156;
     const QString fileName = GetFileName(input, sep);
     step = 158;
-    const QString outputName = RemoveExtension(fileName) + choice.extension;
+    const QString outputName = RemoveExtension(WithoutCompressionSuffix(fileName)) + choice.extension;
     QString destination;
     switch (choice.kind) {
     case OutputChoice::Kind::Folder:
@@ -54,6 +55,20 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     return DestinationPath(input, choice, sep, step);
 }
 
+namespace {
+
+// The transform's output into `out`, through a compressor when `compression` asks for one.
+void convertInto(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out,
+                 Compression compression, int& step, std::size_t bufferSize) {
+    if (compression == Compression::None)
+        return ConvertTextToJson(reader, format, out, step, bufferSize);
+    CompressingWriter compressed(out, compression, bufferSize);
+    ConvertTextToJson(reader, format, compressed, step, bufferSize);
+    compressed.finish();
+}
+
+} // namespace
+
 void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& input,
                  const OutputChoice& choice, const RecordFormat& format, RunLedger& ledger, QChar sep,
                  ResultFileCalls& calls, const ConversionBuffers& buffers, ReadProgress* progress) {
@@ -71,11 +86,13 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
 
     // A failed open leaves nothing to read, so nothing is written for this input.
     std::optional<InputFile> file;
+    std::optional<DecompressingSource> source;
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         flags.Utf8Flag = false;
         file.emplace(input, progress);
-        reader.emplace(*file, UnmarkedTextOf(format), buffers.size);
+        source.emplace(*file, true);
+        reader.emplace(*source, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
@@ -83,7 +100,7 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     const bool written = proc.step(172, [&] {
         proc.at(174);
         ResultFile result(destination, calls, buffers.size, buffers.writeBehind);
-        ConvertTextToJson(*reader, format, result, proc.currentStepRef(), buffers.size);
+        convertInto(*reader, format, result, choice.compression, proc.currentStepRef(), buffers.size);
         result.commit();
     });
     if (!written)
@@ -91,11 +108,13 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
 }
 
 void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& input, int outputFd,
-                   const RecordFormat& format, const ConversionBuffers& buffers) {
+                   const RecordFormat& format, const ConversionBuffers& buffers, Compression compression) {
+    std::optional<DecompressingSource> source;
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         flags.Utf8Flag = false;
-        reader.emplace(input, UnmarkedTextOf(format), buffers.size);
+        source.emplace(input);
+        reader.emplace(*source, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });
     if (!reader)
@@ -103,7 +122,7 @@ void ConvertStream(ReportingProcedure& proc, EncodingFlags& flags, ByteSource& i
     proc.step(172, [&] {
         proc.at(174);
         DescriptorWriter out(outputFd, buffers.size);
-        ConvertTextToJson(*reader, format, out, proc.currentStepRef(), buffers.size);
+        convertInto(*reader, format, out, compression, proc.currentStepRef(), buffers.size);
         out.flush();
     });
 }
