@@ -31,7 +31,7 @@ void convertInput(ReportingProcedure& proc, EncodingFlags& flags, const BatchInp
                   const BatchSettings& settings, RunLedger& ledger) {
     const ConversionBuffers buffers = BuffersForJobs(settings.jobs);
     if (input.standardStreams)
-        ConvertStandardStreams(proc, settings.format, buffers);
+        ConvertStandardStreams(proc, settings.format, buffers, settings.choice.compression);
     else
         ConvertFile(proc, flags, input.path, settings.choice, settings.format, ledger, kNativeSeparator,
                     SystemResultFileCalls(), buffers);

@@ -9,10 +9,10 @@
 namespace tessaline {
 
 void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format,
-                            const ConversionBuffers& buffers) {
+                            const ConversionBuffers& buffers, Compression compression) {
     DescriptorSource input(::fileno(stdin));
     EncodingFlags flags;
-    ConvertStream(proc, flags, input, ::fileno(stdout), format, buffers);
+    ConvertStream(proc, flags, input, ::fileno(stdout), format, buffers, compression);
 }
 
 } // namespace tessaline
