@@ -91,7 +91,9 @@ void ConvertFile(ReportingProcedure& proc, EncodingFlags& flags, const QString& 
     proc.step(170, [&] {
         flags.Utf8Flag = false;
         file.emplace(input, progress);
-        source.emplace(*file, true);
+        // Read-ahead takes another buffer's worth, which the budget has room for when the result
+        // writes behind.
+        source.emplace(*file, buffers.writeBehind ? buffers.size / 2 : 0);
         reader.emplace(*source, UnmarkedTextOf(format), buffers.size);
         SetEncodingFlags(reader->mark(), flags);
     });

@@ -21,9 +21,6 @@ namespace {
 // beside the decoders' own state.
 constexpr std::size_t kInputChunk = std::size_t{128} << 10;
 
-// Decompressed bytes are made this many at a time ahead of the reader.
-constexpr std::size_t kAheadChunk = std::size_t{512} << 10;
-
 constexpr char kTruncated[] = "unexpected end of compressed data";
 
 struct Magic {
@@ -334,8 +331,8 @@ QStringView WithoutCompressionSuffix(QStringView name) {
     return name;
 }
 
-DecompressingSource::DecompressingSource(ByteSource& raw, bool readAhead)
-    : m_raw(raw), m_in(kMagicLength), m_readAhead(readAhead) {
+DecompressingSource::DecompressingSource(ByteSource& raw, std::size_t aheadSize)
+    : m_raw(raw), m_in(kMagicLength), m_aheadSize(aheadSize) {
     while (m_inEnd < kMagicLength && undecided(QByteArrayView(m_in.data(), qsizetype(m_inEnd)))) {
         const std::size_t n = m_raw.read(m_in.data() + m_inEnd, kMagicLength - m_inEnd);
         if (n == 0) {
@@ -349,9 +346,9 @@ DecompressingSource::DecompressingSource(ByteSource& raw, bool readAhead)
     if (!m_decoder)
         return;
     m_in.resize(kInputChunk);
-    if (m_readAhead) {
-        m_ahead = std::make_unique_for_overwrite<char[]>(kAheadChunk);
-        m_spare = std::make_unique_for_overwrite<char[]>(kAheadChunk);
+    if (m_aheadSize > 0) {
+        m_ahead = std::make_unique_for_overwrite<char[]>(m_aheadSize);
+        m_spare = std::make_unique_for_overwrite<char[]>(m_aheadSize);
         decodeNext();
     }
 }
@@ -383,11 +380,11 @@ bool DecompressingSource::fill() {
 std::size_t DecompressingSource::read(char* data, std::size_t size) {
     if (!m_decoder)
         return passThrough(data, size);
-    return m_readAhead ? readAhead(data, size) : decode(data, size);
+    return m_aheadSize > 0 ? readAhead(data, size) : decode(data, size);
 }
 
 void DecompressingSource::decodeNext() {
-    m_pending = std::async(std::launch::async, [this] { return decode(m_spare.get(), kAheadChunk); });
+    m_pending = std::async(std::launch::async, [this] { return decode(m_spare.get(), m_aheadSize); });
 }
 
 std::size_t DecompressingSource::readAhead(char* data, std::size_t size) {

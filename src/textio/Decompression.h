@@ -34,18 +34,19 @@ QStringView WithoutCompressionSuffix(QStringView name);
 // for magic bytes (CompressionOfHead), and a compressed stream is decompressed as it is read,
 // every member, frame or stream that follows the first included; any other input passes through
 // unchanged. Memory is fixed: a buffer of compressed bytes, the decoder's own state and, with
-// `readAhead`, two buffers of decompressed bytes.
+// read-ahead, two buffers of `aheadSize` decompressed bytes.
 //
-// With `readAhead`, the decompressing runs on a thread of its own, a buffer ahead of what read()
-// hands out, so that it overlaps with the caller's work as the two processes of a pipe would; the
-// thread reads `raw`, so take it for sources whose reads do not wait on another process (a file).
+// With an `aheadSize` (0: none), the decompressing runs on a thread of its own, a buffer ahead of
+// what read() hands out, so that it overlaps with the caller's work as the two processes of a pipe
+// would; the thread reads `raw`, so take it for sources whose reads do not wait on another
+// process (a file).
 //
 // The constructor reads the first bytes. Corrupt or truncated data throws Failure naming the
 // format and what is wrong ("gzip: unexpected end of compressed data"), from the read() that
 // reaches it; failures of `raw` pass on.
 class DecompressingSource final : public ByteSource {
 public:
-    explicit DecompressingSource(ByteSource& raw, bool readAhead = false);
+    explicit DecompressingSource(ByteSource& raw, std::size_t aheadSize = 0);
     ~DecompressingSource() override;
     DecompressingSource(const DecompressingSource&) = delete;
     DecompressingSource& operator=(const DecompressingSource&) = delete;
@@ -74,7 +75,7 @@ private:
 
     // Read-ahead: `m_ahead` holds decompressed bytes from m_aheadBegin to m_aheadEnd while the
     // thread of `m_pending` fills `m_spare`.
-    bool m_readAhead;
+    std::size_t m_aheadSize;
     std::unique_ptr<char[]> m_ahead;
     std::unique_ptr<char[]> m_spare;
     std::size_t m_aheadBegin = 0;

@@ -50,10 +50,10 @@ QByteArray ReadAll(ByteSource& source, std::size_t piece = 4093) {
 // read-ahead; empty when it reads whole.
 QString ReadingFailure(const QByteArray& bytes) {
     QString descriptions[2];
-    for (const bool readAhead : {false, true}) {
+    for (const std::size_t readAhead : {0, 1}) {
         try {
             MemorySource raw(bytes, 1000);
-            DecompressingSource source(raw, readAhead);
+            DecompressingSource source(raw, readAhead * 1000);
             ReadAll(source);
         } catch (const Failure& failure) {
             descriptions[readAhead] = failure.description();
@@ -83,7 +83,7 @@ TEST(DecompressingSource, EveryFormatGivesThePlainBytesEveryStreamIncluded) {
             const QByteArray joined =
                 Compressed(compression, c.plain.first(half)) + Compressed(compression, c.plain.sliced(half));
             for (const QByteArray& bytes : {whole, joined}) {
-                for (const bool readAhead : {false, true}) {
+                for (const std::size_t readAhead : {0, 4096}) {
                     MemorySource raw(bytes, 997);
                     DecompressingSource source(raw, readAhead);
                     EXPECT_EQ(source.compression(), compression);
@@ -114,7 +114,7 @@ TEST(DecompressingSource, OtherInputsPassThroughUnchanged) {
         SCOPED_TRACE(plain.toStdString());
         for (const std::size_t chunk : {std::size_t(1), ~std::size_t{0}}) {
             MemorySource raw(plain, chunk);
-            DecompressingSource source(raw, true);
+            DecompressingSource source(raw, 2);
             EXPECT_EQ(source.compression(), Compression::None);
             EXPECT_TRUE(ReadAll(source, 3) == plain);
         }
