@@ -2,19 +2,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times the standard JSON output of tessaline-convert on the inputs of bench/compare.sh, which
 # builds the "bench" preset and generates them, and calls this script at its end:
-#   bench/compare-formats.sh [RUNS]
+#   bench/compare-formats.sh [RUNS] [all|compressed]
 # Per input: the layout, --format json, --format json --quoted and Miller (mlr --icsv --ojson cat),
 # RUNS times each (3 by default), with wall time and peak RSS per run and the best of each.
 # Targets: json --quoted at least 10 times faster than Miller, json at most 1.2 times the time of
 # the layout, and a peak RSS of at most 64 MB for both JSON runs. MB is 10^6 bytes.
+# Then each input compressed with gzip and with zstd (made once, beside the input): the program
+# reading the compressed file against the same data decompressed by the tool in a pipe, which
+# must take at least as long.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
+part=${2:-all}
+[[ $part =~ ^(all|compressed)$ ]] || { echo "compare-formats.sh: the part is all or compressed, not $part" >&2; exit 2; }
 convert=$root/build/bench/src/cli/tessaline-convert
 data=$root/bench/data
 inputs=("$data/columns-12.csv" "$data/columns-3.csv")
 
+for tool in gzip zstd; do
+    command -v "$tool" >/dev/null || { echo "compare-formats.sh: $tool is missing (tools/install-deps.sh --ci)" >&2; exit 1; }
+done
 for needed in "$convert" "${inputs[@]}"; do
     [[ -s $needed ]] || { echo "compare-formats.sh: $needed is missing: run bench/compare.sh first" >&2; exit 1; }
 done
@@ -46,6 +54,7 @@ echo
 echo "Standard JSON: $(nproc) cores; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
 for input in "${inputs[@]}"; do
+    [[ $part == all ]] || break
     echo
     echo "== $(basename "$input"): $(awk -v b="$(stat -c %s "$input")" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
     printf '%-22s %4s %10s %14s\n' run "#" "wall s" "peak RSS MB"
@@ -61,5 +70,25 @@ for input in "${inputs[@]}"; do
         printf "peak RSS: json --literal %.1f MB, json %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
         exit !(m / q >= 10 && j / l <= 1.2 && pj <= 64 && pq <= 64)
     }' || status=1
+done
+
+echo
+echo "Compressed input: the program reading it against the tool decompressing it in a pipe"
+for input in "${inputs[@]}"; do
+    for pair in gzip:gz zstd:zst; do
+        tool=${pair%:*}
+        packed=$input.${pair#*:}
+        [[ -s $packed ]] || "$tool" -c <"$input" >"$packed"
+        echo
+        echo "== $(basename "$packed"): $(awk -v b="$(stat -c %s "$packed")" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
+        printf '%-22s %4s %10s %14s\n' run "#" "wall s" "peak RSS MB"
+        best_of "$tool file" /dev/null "$convert" -q -o "$out" "$packed"
+        best_of "$tool pipe" "$out/piped.json" bash -c '"$1" -dc "$2" | "$3" -q -' _ "$tool" "$packed" "$convert"
+        awk -v t="$tool" -v f="${best["$tool file"]}" -v p="${best["$tool pipe"]}" 'BEGIN {
+            printf "best wall: %s file %.2f s, %s -dc | tessaline-convert - %.2f s\n", t, f, t, p
+            printf "file / pipe: %.2f (target at most 1): %s\n", f / p, (f <= p ? "met" : "NOT MET")
+            exit !(f <= p)
+        }' || status=1
+    done
 done
 exit $status

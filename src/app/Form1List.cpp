@@ -53,7 +53,10 @@ void Form1::PushButton8_Click() {
     });
     proc.step(108,
               [&] { request.title = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); });
-    proc.step(110, [&] { request.filter = QStringLiteral("CSV Files (*.csv)"); });
+    proc.step(110, [&] {
+        request.filter = QStringLiteral("CSV Files (*.csv)");
+        request.moreFilters = {QStringLiteral("Compressed CSV (*.csv.gz *.csv.zst *.csv.bz2 *.csv.xz)")};
+    });
     QString result;
     proc.step(112, [&] { result = m_seams.openFileDialog->chooseFiles(this, request); });
     if (result.size() > kOpenDialogResultLimit) {

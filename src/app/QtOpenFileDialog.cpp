@@ -64,7 +64,7 @@ QStringList typedFiles(const QFileDialog& dialog) {
 QString QtOpenFileDialog::chooseFiles(QWidget* owner, const OpenFileRequest& request) {
     QFileDialog dialog(owner, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(request.filter);
+    dialog.setNameFilters(QStringList{request.filter} + request.moreFilters);
     if (request.namesMustExist) {
         dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles
                                                      : QFileDialog::ExistingFile);

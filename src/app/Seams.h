@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QWidget;
@@ -36,7 +37,8 @@ public:
 // each chosen name, by a NUL character and the name.
 struct OpenFileRequest {
     QString title;
-    QString filter; // as Qt writes it: "CSV Files (*.csv)"
+    QString filter;          // as Qt writes it: "CSV Files (*.csv)"
+    QStringList moreFilters; // offered after `filter`, in this order
     bool multipleSelection = false;
     bool namesMustExist = true;
 };

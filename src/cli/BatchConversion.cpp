@@ -31,7 +31,7 @@ void convertInput(ReportingProcedure& proc, const BatchInput& input, const Batch
                   RunLedger& ledger) {
     const ConversionBuffers buffers = BuffersForJobs(settings.jobs);
     if (input.standardStreams)
-        ConvertStandardStreams(proc, settings.format, buffers);
+        ConvertStandardStreams(proc, settings.format, buffers, settings.choice.compression);
     else
         ConvertFile(proc, input.path, settings.choice, settings.format, ledger, kNativeSeparator,
                     SystemResultFileCalls(), buffers);

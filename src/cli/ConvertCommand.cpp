@@ -25,14 +25,19 @@ namespace {
 
 constexpr int kMaxJobs = 1024;
 
+// The files that a folder PATH stands for: CSV files, plain or compressed.
+constexpr char16_t kInputFilePattern[] = u"*.csv;*.csv.gz;*.csv.zst;*.csv.bz2;*.csv.xz";
+
 // Where the progress line is shown, if it is: a stop signal's notice replaces it.
 std::atomic<std::FILE*> g_progressTerminal = nullptr;
 
 const char kHelp[] = R"(Usage: tessaline-convert [OPTION]... PATH...
 Converts delimited text files to JSON, the first line giving the keys. Each
 PATH becomes its name without the extension, plus .json (.jsonl for --format
-jsonl). A folder PATH stands for the .csv files of its whole tree; "-" reads
-standard input and writes the result to standard output.
+jsonl). A folder PATH stands for the .csv files of its whole tree (also
+compressed: .csv.gz, .csv.zst, .csv.bz2, .csv.xz); "-" reads standard input and
+writes the result to standard output. Inputs compressed with gzip, zstd, bzip2
+or xz are decompressed as they are read, whatever their names.
 
   -d, --delimiter D    field delimiter: comma (the default), comma-space,
                        semicolon, tab, or the delimiter itself: -d ';'
@@ -50,6 +55,8 @@ standard input and writes the result to standard output.
                        may hold one); the first line is then a record
       --no-header      key each field by its column number, counted from 1;
                        the first line is then a record
+      --compress C     compress the results with gzip or zstd: .json.gz,
+                       .json.zst (for "-", the output on standard output)
   -j, --jobs N         convert up to N files at once (default: the number of
                        processors)
   -q, --quiet          show no progress line
@@ -176,7 +183,7 @@ void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter,
             reporter.setRoot(path);
             const qsizetype before = std::exchange(taken, 0);
             const int failuresBefore = reporter.failures();
-            ListFilesInTree(path, QStringView(kCsvFilePattern), scan);
+            ListFilesInTree(path, QStringView(kInputFilePattern), scan);
             // A folder that gives nothing to convert, and told of no failure, is most likely the
             // wrong folder.
             if (taken == 0 && reporter.failures() == failuresBefore)
@@ -268,14 +275,15 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QCommandLineOption literalOption(QStringLiteral("literal"), {});
     const QCommandLineOption keysOption(QStringLiteral("keys"), {}, QStringLiteral("KEYS"));
     const QCommandLineOption noHeaderOption(QStringLiteral("no-header"), {});
+    const QCommandLineOption compressOption(QStringLiteral("compress"), {}, QStringLiteral("C"));
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")}, {},
                                         QStringLiteral("N"));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption versionOption(QStringLiteral("version"), {});
     parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, formatOption, quotedOption,
-                       literalOption, keysOption, noHeaderOption, jobsOption, quietOption, helpOption,
-                       versionOption});
+                       literalOption, keysOption, noHeaderOption, compressOption, jobsOption, quietOption,
+                       helpOption, versionOption});
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
@@ -328,6 +336,17 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
         settings.format.keySource = KeySource::Numbered;
     }
     settings.choice.extension = ResultExtension(*output);
+    if (parser.isSet(compressOption)) {
+        const QString name = parser.value(compressOption);
+        if (name == u"gzip")
+            settings.choice.compression = Compression::Gzip;
+        else if (name == u"zstd")
+            settings.choice.compression = Compression::Zstd;
+        else
+            return usageError(err,
+                              QStringLiteral("unknown compression %1 (gzip or zstd)").arg(QuotedName(name)));
+        settings.choice.extension += CompressionSuffix(settings.choice.compression);
+    }
 
     settings.jobs = defaultJobs();
     if (parser.isSet(jobsOption)) {

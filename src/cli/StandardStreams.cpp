@@ -9,9 +9,9 @@
 namespace tessaline {
 
 void ConvertStandardStreams(ReportingProcedure& proc, const RecordFormat& format,
-                            const ConversionBuffers& buffers) {
+                            const ConversionBuffers& buffers, Compression compression) {
     DescriptorSource input(::fileno(stdin));
-    ConvertStream(proc, input, ::fileno(stdout), format, buffers);
+    ConvertStream(proc, input, ::fileno(stdout), format, buffers, compression);
 }
 
 } // namespace tessaline

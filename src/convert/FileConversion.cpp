@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileConversion.h"
 
+#include "CompressingWriter.h"
 #include "RecordTransform.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     step = 156;
     const QString fileName = GetFileName(input, sep);
     step = 158;
-    const QString outputName = RemoveExtension(fileName) + choice.extension;
+    const QString outputName = RemoveExtension(WithoutCompressionSuffix(fileName)) + choice.extension;
     QString destination;
     switch (choice.kind) {
     case OutputChoice::Kind::Folder:
@@ -54,6 +55,20 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
     return DestinationPath(input, choice, sep, step);
 }
 
+namespace {
+
+// The transform's output into `out`, through a compressor when `compression` asks for one.
+void convertInto(DecodingReader& reader, const RecordFormat& format, BufferedWriter& out,
+                 Compression compression, int& step, std::size_t bufferSize) {
+    if (compression == Compression::None)
+        return ConvertTextToJson(reader, format, out, step, bufferSize);
+    CompressingWriter compressed(out, compression, bufferSize);
+    ConvertTextToJson(reader, format, compressed, step, bufferSize);
+    compressed.finish();
+}
+
+} // namespace
+
 void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputChoice& choice,
                  const RecordFormat& format, RunLedger& ledger, QChar sep, ResultFileCalls& calls,
                  const ConversionBuffers& buffers, ReadProgress* progress) {
@@ -71,17 +86,21 @@ void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputCho
 
     // A failed open leaves nothing to read, so nothing is written for this input.
     std::optional<InputFile> file;
+    std::optional<DecompressingSource> source;
     std::optional<DecodingReader> reader;
     proc.step(170, [&] {
         file.emplace(input, progress);
-        reader.emplace(*file, UnmarkedTextOf(format), buffers.size);
+        // Read-ahead takes another buffer's worth, which the budget has room for when the result
+        // writes behind.
+        source.emplace(*file, buffers.writeBehind ? buffers.size / 2 : 0);
+        reader.emplace(*source, UnmarkedTextOf(format), buffers.size);
     });
     if (!reader)
         return releaseUnwritten();
     const bool written = proc.step(172, [&] {
         proc.at(174);
         ResultFile result(destination, calls, buffers.size, buffers.writeBehind);
-        ConvertTextToJson(*reader, format, result, proc.currentStepRef(), buffers.size);
+        convertInto(*reader, format, result, choice.compression, proc.currentStepRef(), buffers.size);
         result.commit();
     });
     if (!written)
@@ -89,15 +108,19 @@ void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputCho
 }
 
 void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
-                   const ConversionBuffers& buffers, ResultFileCalls& calls) {
+                   const ConversionBuffers& buffers, Compression compression, ResultFileCalls& calls) {
+    std::optional<DecompressingSource> source;
     std::optional<DecodingReader> reader;
-    proc.step(170, [&] { reader.emplace(input, UnmarkedTextOf(format), buffers.size); });
+    proc.step(170, [&] {
+        source.emplace(input);
+        reader.emplace(*source, UnmarkedTextOf(format), buffers.size);
+    });
     if (!reader)
         return;
     proc.step(172, [&] {
         proc.at(174);
         DescriptorWriter out(outputFd, buffers.size, calls);
-        ConvertTextToJson(*reader, format, out, proc.currentStepRef(), buffers.size);
+        convertInto(*reader, format, out, compression, proc.currentStepRef(), buffers.size);
         out.flush();
     });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Decompression.h"
 #include "ErrorReport.h"
 #include "Paths.h"
 #include "RawFile.h"
@@ -25,6 +26,7 @@ struct OutputChoice {
     Kind kind = Kind::BesideInput;
     QString folder;
     QString extension = QStringLiteral(".json"); // of every result
+    Compression compression = Compression::None; // of every result: None, Gzip or Zstd
 };
 
 // The buffers of one conversion: the reader's, the splitter's and the result's, `size` bytes each;
@@ -48,7 +50,8 @@ ConversionBuffers BuffersForJobs(int jobs);
 // The extension of results in `output`: ".jsonl" for JSON Lines, ".json" otherwise.
 QString ResultExtension(OutputFormat output);
 
-// The destination of `input` for `choice`: the input's file name without extension, then
+// The destination of `input` for `choice`: the input's file name without a compression suffix
+// (WithoutCompressionSuffix) and then without extension, then
 // choice.extension, in the chosen folder, doubled separators collapsed. `step` follows the numbered
 // statements (156 to 168) so that a failure reports where it happened.
 QString DestinationPath(const QString& input, const OutputChoice& choice, QChar sep, int& step);
@@ -57,18 +60,22 @@ QString DestinationPath(const QString& input, const OutputChoice& choice, QChar 
 // Converts one input file end to end, as one pass of a conversion run: builds the destination
 // (steps 156 to 168) and checks it against `ledger` (168), opens the input and reads its mark
 // (170), then streams its output in `format` (172, then the transform's own steps 174 to 208, and
-// 170 again when reading fails on the way), which replaces the destination whole or not at all. Every
-// failure is reported through `proc` with its step, and ends this file with the destination as it
-// was. `calls` is where the result's writes go (tests make them fail). `progress`, when given,
-// follows the input's reading (InputFile).
+// 170 again when reading fails on the way), which replaces the destination whole or not at all. An
+// input in a compressed format (DecompressingSource) is decompressed as it is read, and corrupt or
+// truncated data fails at 170 like any other failed read; `progress` follows the compressed bytes.
+// The result is compressed as choice.compression says. Every failure is reported through `proc` with its
+// step, and ends this file with the destination as it was. `calls` is where the result's writes go (tests
+// make them fail). `progress`, when given, follows the input's reading (InputFile).
 void ConvertFile(ReportingProcedure& proc, const QString& input, const OutputChoice& choice,
                  const RecordFormat& format, RunLedger& ledger, QChar sep = kNativeSeparator,
                  ResultFileCalls& calls = SystemResultFileCalls(), const ConversionBuffers& buffers = {},
                  ReadProgress* progress = nullptr);
 
 // Converts what `input` gives into `outputFd` (standard input to standard output), with the steps
-// of ConvertFile() from 170 on. The writes go through `calls`, as a result file's do.
+// of ConvertFile() from 170 on: a compressed input is decompressed, and the output compressed as
+// `compression` says. The writes go through `calls`, as a result file's do.
 void ConvertStream(ReportingProcedure& proc, ByteSource& input, int outputFd, const RecordFormat& format,
-                   const ConversionBuffers& buffers = {}, ResultFileCalls& calls = SystemResultFileCalls());
+                   const ConversionBuffers& buffers = {}, Compression compression = Compression::None,
+                   ResultFileCalls& calls = SystemResultFileCalls());
 
 } // namespace tessaline

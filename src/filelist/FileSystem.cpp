@@ -223,10 +223,13 @@ qsizetype NativeLength(const QString& path) {
     return EncodeFileName(path).size();
 }
 
-bool MatchesWildcard(QStringView name, QStringView pattern) {
-    if (matchesPlainWildcard(name, pattern))
-        return true;
-    return pattern.endsWith(u".*") && matchesPlainWildcard(name, pattern.chopped(2));
+bool MatchesWildcard(QStringView name, QStringView patterns) {
+    for (const QStringView pattern : patterns.tokenize(u';')) {
+        if (matchesPlainWildcard(name, pattern) ||
+            (pattern.endsWith(u".*") && matchesPlainWildcard(name, pattern.chopped(2))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace tessaline

@@ -130,6 +130,7 @@ public:
 // True when `name` matches the wildcard `pattern`, where "*" stands for any run of characters and
 // "?" for one, letters compared without regard to case. As on Windows, a pattern that ends in
 // ".*" also matches the names that match it without that ending, so "*.*" matches every name.
+// Several patterns separated by ";" ("*.csv;*.csv.gz") match a name that any of them matches.
 bool MatchesWildcard(QStringView name, QStringView pattern);
 
 } // namespace tessaline

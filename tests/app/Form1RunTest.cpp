@@ -2,6 +2,7 @@
 #include "ConvertCommand.h"
 #include "FileConversion.h"
 #include "Form1Fixture.h"
+#include "support/Compressed.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -511,6 +512,25 @@ TEST_F(Form1RunTest, TheFormatStaysAsChosenWhenTheRunStarted) {
 
     run();
     EXPECT_TRUE(QFileInfo::exists(output(QStringLiteral("b.jsonl")))) << "the next run takes it";
+}
+
+// A compressed file chosen in the open dialog, which offers such files under a filter of their own,
+// converts as its plain form does, into a result named without the compression suffix.
+TEST_F(Form1RunTest, ACompressedFileAddedThroughTheDialogConverts) {
+    const QString plain = input(QStringLiteral("data.csv"), kPlain);
+    const QString packed = input(QStringLiteral("packed.csv.zst"), Compressed(Compression::Zstd, kPlain));
+    startWith({});
+    fakes.openFileDialog.answers = {packed};
+    click("PushButton8");
+    ASSERT_EQ(fakes.openFileDialog.requests.size(), 1u);
+    EXPECT_EQ(fakes.openFileDialog.requests[0].moreFilters,
+              QStringList{QStringLiteral("Compressed CSV (*.csv.gz *.csv.zst *.csv.bz2 *.csv.xz)")});
+    ASSERT_EQ(list()->count(), 1);
+    run();
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+    EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("packed.json"))),
+              convertedAlone(plain, QStringLiteral(",")));
 }
 
 // While a file converts, the bar moves through that file's share of the run as its bytes are read,

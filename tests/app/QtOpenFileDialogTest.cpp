@@ -137,6 +137,26 @@ TEST_F(QtOpenFileDialogTest, ShowsTheTitleAndTheOneFilterAndTakesSeveralFiles) {
     EXPECT_EQ(result, folder() + kNul + QStringLiteral("b.csv") + kNul + QStringLiteral("a.csv"));
 }
 
+// Further filters follow the first, which is the one in use when the dialog opens; under the
+// second, the compressed files show and can be chosen.
+TEST_F(QtOpenFileDialogTest, OffersTheFurtherFiltersAfterTheFirst) {
+    dir.write(QStringLiteral("c.csv.gz"), "\x1f\x8b");
+    OpenFileRequest request = severalThatNeedNotExist();
+    request.moreFilters = {QStringLiteral("Compressed CSV (*.csv.gz *.csv.zst *.csv.bz2 *.csv.xz)")};
+    QStringList filters;
+    QString selected;
+    const QString result = choose(request, [&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        selected = dialog.selectedNameFilter();
+        dialog.selectNameFilter(filters.value(1));
+        type(dialog, QStringLiteral("c.csv.gz"));
+        pressOpen(dialog);
+    });
+    EXPECT_EQ(filters, QStringList({request.filter, request.moreFilters[0]}));
+    EXPECT_EQ(selected, request.filter);
+    EXPECT_EQ(result, QDir::toNativeSeparators(dir.path(QStringLiteral("c.csv.gz"))));
+}
+
 struct TypedCase {
     const char* name;
     QString typed;

@@ -5,6 +5,7 @@
 #include "cli/CommandResult.h"
 #include "filelist/FailingFileSystem.h"
 #include "filelist/ScanRuleCases.h"
+#include "support/Compressed.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 
 using namespace tessaline;
 using test::CommandResult;
+using test::Compressed;
 using test::Escaped;
 using test::FailingFileSystem;
 using test::FolderNameCase;
@@ -448,6 +450,92 @@ TEST(ConvertCommand, KeysThatCannotBeTakenAreUsageErrors) {
     // Inside quotes a key may hold a line break, as a quoted header field may.
     EXPECT_EQ(RunCommandAsIs({"--keys", "\"a\nb\"", a}).status, 0);
     EXPECT_EQ(TempDir::read(dir.path("a.json")), "[\n{\"a\\nb\":\"1\",\"2\":\"2\"}\n]\n");
+}
+
+// What `bytes` hold once decompressed, and the format they were in.
+std::pair<QByteArray, Compression> Decompressed(const QByteArray& bytes) {
+    MemorySource raw(bytes);
+    DecompressingSource source(raw);
+    QByteArray plain(1 << 16, '\0');
+    qsizetype used = 0;
+    for (std::size_t n; (n = source.read(plain.data() + used, std::size_t(plain.size() - used))) > 0;) {
+        used += qsizetype(n);
+        plain.resize(std::max(plain.size(), used * 2));
+    }
+    return {plain.first(used), source.compression()};
+}
+
+TEST(ConvertCommand, CompressedInputsConvertAsThePlainOnes) {
+    TempDir dir;
+    const QByteArray plain = "name,city\n\"Smith, Jo\",Porto\n";
+    const QByteArray expected = "[\n{\"name\":\"Smith, Jo\",\"city\":\"Porto\"}\n]\n";
+    for (const Compression compression : test::kInputCompressions) {
+        SCOPED_TRACE(CompressionSuffix(compression).toStdString());
+        const QString input =
+            dir.write("in.csv" + CompressionSuffix(compression), Compressed(compression, plain));
+        EXPECT_EQ(RunCommandAsIs({"-q", input}).status, 0);
+        EXPECT_EQ(TempDir::read(dir.path("in.json")), expected);
+        const CommandResult piped = RunCommandOnStandardStreams({"-"}, Compressed(compression, plain));
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, expected);
+    }
+    const CommandResult cut =
+        RunCommandOnStandardStreams({"-"}, Compressed(Compression::Gzip, plain).chopped(4));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "tessaline-convert: -: gzip: unexpected end of compressed data\n");
+}
+
+TEST(ConvertCommand, CompressedResultsDecompressToThePlainOnes) {
+    TempDir dir;
+    const QString input = dir.write("in.csv", "name,city\n\"Smith, Jo\",Porto\n");
+    const struct {
+        QStringList options;
+        const char* result;
+        Compression compression;
+    } cases[] = {
+        {{"--compress", "gzip"}, "in.json.gz", Compression::Gzip},
+        {{"--compress", "zstd"}, "in.json.zst", Compression::Zstd},
+        {{"--compress", "gzip", "--format", "jsonl"}, "in.jsonl.gz", Compression::Gzip},
+        {{"--compress", "zstd", "--format", "layout"}, "in.json.zst", Compression::Zstd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QStringList plainOptions = c.options.mid(2);
+        ASSERT_EQ(RunCommandAsIs(plainOptions + QStringList{input}).status, 0);
+        const QByteArray expected = TempDir::read(dir.path(QFileInfo(c.result).completeBaseName()));
+        ASSERT_FALSE(expected.isEmpty());
+
+        EXPECT_EQ(RunCommandAsIs(c.options + QStringList{input}).status, 0);
+        EXPECT_EQ(Decompressed(TempDir::read(dir.path(c.result))), std::make_pair(expected, c.compression));
+        const CommandResult piped =
+            RunCommandOnStandardStreams(c.options + QStringList{"-"}, TempDir::read(input));
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(Decompressed(piped.out), std::make_pair(expected, c.compression));
+    }
+    const CommandResult unknown = RunCommandAsIs({"--compress", "xz", input});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "tessaline-convert: unknown compression xz (gzip or zstd) (see tessaline-convert --help)\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.path("in.json.xz")));
+}
+
+TEST(ConvertCommand, AFolderTakesCompressedCsvFilesToo) {
+    TempDir dir;
+    dir.write("T/a.csv", "k\na");
+    dir.write("T/b.csv.gz", Compressed(Compression::Gzip, "k\nb"));
+    dir.write("T/B/c.csv.zst", Compressed(Compression::Zstd, "k\nc"));
+    dir.write("T/d.csv.bz2", Compressed(Compression::Bzip2, "k\nd"));
+    dir.write("T/E.CSV.XZ", Compressed(Compression::Xz, "k\ne"));
+    for (const char* left : {"T/f.txt.gz", "T/g.gz", "T/h.csv.gz.part"})
+        dir.write(left, Compressed(Compression::Gzip, "k\nx"));
+    const CommandResult run = RunCommand({"-q", dir.path("T")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const std::pair<const char*, const char*> converted[] = {
+        {"T/a.json", "a"}, {"T/b.json", "b"}, {"T/B/c.json", "c"}, {"T/d.json", "d"}, {"T/E.json", "e"}};
+    for (const auto& [result, value] : converted)
+        EXPECT_EQ(TempDir::read(dir.path(result)), OneRecord(value)) << result;
+    EXPECT_EQ(QDir(dir.path("T")).entryList({"*.json"}),
+              QStringList({"a.json", "b.json", "d.json", "E.json"}));
 }
 
 class ConvertCommandFolderNameTest : public testing::TestWithParam<FolderNameCase> {};

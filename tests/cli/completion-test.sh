@@ -38,5 +38,8 @@ expect --format = : json jsonl layout
 expect --delimiter = se : semicolon
 expect --format=js : --format=json --format=jsonl
 expect --delimiter=t : --delimiter=tab
+expect --comp : --compress
+expect --compress '' : gzip zstd
+expect --compress=z : --compress=zstd
 expect -- --li : 
 exit $((failures > 0))

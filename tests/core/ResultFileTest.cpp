@@ -269,7 +269,7 @@ TEST(ResultFileFailures, AFailedWriteToStandardOutputIsReported) {
         ASSERT_GE(devNull, 0);
         // Buffers of 16 KiB, so that the writes before the failure add up to it exactly.
         ConvertStream(proc, source, devNull, RecordFormat(QStringLiteral(",")),
-                      {std::size_t{16} << 10, false}, calls);
+                      {std::size_t{16} << 10, false}, Compression::None, calls);
         ::close(devNull);
         ASSERT_EQ(reporter.reports.size(), 1u);
         EXPECT_EQ(reporter.reports[0].description, std::strerror(ENOSPC));

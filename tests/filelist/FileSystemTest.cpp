@@ -215,6 +215,10 @@ TEST(MatchesWildcard, WindowsRules) {
         {u"abcabd", u"*ab", false},
         {u"aXbXc", u"a*b*c", true},
         {u"aXbX", u"a*b*c", false},
+        {u"a.csv", u"*.csv;*.csv.gz", true},
+        {u"A.CSV.GZ", u"*.csv;*.csv.gz", true},
+        {u"a.csv.xz", u"*.csv;*.csv.gz", false},
+        {u"a.gz", u"*.csv;*.csv.gz", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesWildcard(QStringView(c.name), QStringView(c.pattern)), c.matches)
