@@ -18,33 +18,37 @@ namespace tessaline {
 //
 // Each field is held as a prefix, then its units. The prefix holds the field's length and a mark
 // of two bits that its reader may set (JsonKeys marks repeated names with it), seven bits to a
-// byte (fifteen to a UTF-16 unit), low bits first, so that a field of fewer than 32 units costs
-// one unit more than its text, as a delimiter would. A field is known by the offset of its prefix.
+// byte (fifteen to a UTF-16 unit), low bits first, so that a field of fewer than 32 bytes (8192
+// UTF-16 units) costs one unit more than its text, as a delimiter would. A field is known by the
+// offset of its prefix.
 template <typename Unit> class HeaderFields {
 public:
     using View = std::basic_string_view<Unit>;
 
     // Adds a stretch of the current field.
     void append(View text) {
-        m_text.grow(m_size + text.size());
-        std::copy(text.begin(), text.end(), m_text.data() + m_size);
-        m_size += text.size();
+        m_text.grow(m_write + text.size());
+        std::copy(text.begin(), text.end(), m_text.data() + m_write);
+        m_write += text.size();
     }
     // Ends the current field (an empty one when nothing was appended), with mark 0.
     void endField() {
-        const std::size_t length = m_size - m_fieldStart;
-        std::size_t prefix = 1;
-        for (std::size_t rest = (length << 2) >> kBits; rest != 0; rest >>= kBits)
-            ++prefix;
-        m_text.grow(m_size + prefix);
-        Unit* const start = m_text.data() + m_fieldStart;
-        std::copy_backward(start, start + length, start + prefix + length);
-        std::size_t value = length << 2;
-        for (std::size_t i = 0; i < prefix; ++i, value >>= kBits)
-            start[i] = Unit((value & kLow) | (i + 1 < prefix ? kMore : 0));
-        m_size += prefix;
+        // One unit of prefix was left before the field; a longer field moves to make room.
+        const std::size_t length = m_write - m_fieldStart - 1;
+        m_text.grow(m_write);
+        if (length < kOneUnitLength) [[likely]]
+            m_text.data()[m_fieldStart] = Unit(length << 2);
+        else
+            putLongPrefix(length);
+        m_size = m_write;
         m_fieldStart = m_size;
+        m_write = m_size + 1;
         ++m_fields;
+    }
+
+    // What the current field holds so far.
+    View pending() const noexcept {
+        return View(m_text.data() + m_fieldStart + 1, m_write - m_fieldStart - 1);
     }
 
     std::size_t size() const noexcept { return m_fields; }
@@ -85,10 +89,28 @@ private:
     static constexpr int kBits = int(8 * sizeof(Unit)) - 1;
     static constexpr std::size_t kLow = (std::size_t{1} << kBits) - 1;
     static constexpr std::size_t kMore = std::size_t{1} << kBits;
+    // The lengths that fit one unit of prefix beside the mark.
+    static constexpr std::size_t kOneUnitLength = kMore >> 2;
+
+    void putLongPrefix(std::size_t length) {
+        std::size_t prefix = 1;
+        for (std::size_t rest = (length << 2) >> kBits; rest != 0; rest >>= kBits)
+            ++prefix;
+        m_text.grow(m_write + prefix - 1);
+        Unit* const start = m_text.data() + m_fieldStart;
+        std::copy_backward(start + 1, start + 1 + length, start + prefix + length);
+        std::size_t value = length << 2;
+        for (std::size_t i = 0; i < prefix; ++i, value >>= kBits)
+            start[i] = Unit((value & kLow) | (i + 1 < prefix ? kMore : 0));
+        m_write += prefix - 1;
+    }
 
     UnitBuffer<Unit> m_text{16};
+    // The fields end at m_size; the current one's prefix goes at m_fieldStart, and its text so far
+    // ends at m_write.
     std::size_t m_size = 0;
     std::size_t m_fieldStart = 0;
+    std::size_t m_write = 1;
     std::size_t m_fields = 0;
 };
 
