@@ -59,7 +59,7 @@ std::size_t findDelimiter(std::basic_string_view<Unit> text, std::size_t from, c
     return hit == text.npos ? text.size() : hit;
 }
 
-// Cuts the data lines into fields as their units arrive, in chunks cut anywhere, and tells the
+// Cuts lines into fields as their units arrive, in chunks cut anywhere, and tells the
 // writer: beginRow(), piece() for each stretch of a field, nextField() at each delimiter,
 // endRow(); emptyRow() for an empty line.
 template <typename Unit, typename Writer> class Splitter {
