@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times the standard JSON output of tessaline-convert on the inputs of bench/compare.sh, which
-# builds the "bench" preset and generates them, and calls this script at its end:
+# builds the "bench" preset and generates them, and calls this script at its end, and on a file
+# of 12 columns with about one field in four quoted (generated here into bench/data/ when missing):
 #   bench/compare-formats.sh [RUNS] [all|compressed]
-# Per input: the layout, --format json, --format json --quoted and Miller (mlr --icsv --ojson cat),
-# RUNS times each (3 by default), with wall time and peak RSS per run and the best of each.
-# Targets: json --quoted at least 10 times faster than Miller, json at most 1.2 times the time of
-# the layout, and a peak RSS of at most 64 MB for both JSON runs. MB is 10^6 bytes.
-# Then each input compressed with gzip and with zstd (made once, beside the input): the program
-# reading the compressed file against the same data decompressed by the tool in a pipe, which
-# must take at least as long.
+# Per input: the layout, the layout with --quoted, --format json --literal, --format json (quoted
+# fields) and Miller (mlr --icsv --ojson cat), RUNS times each (3 by default), with wall time and
+# peak RSS per run and the best of each. Targets: json at least 10 times faster than Miller,
+# json --literal at most 1.2 times the time of the layout (on the unquoted inputs: with quotes in
+# the text, JSON escapes each of them), quoted fields at most 1.3 times the time without (layout
+# --quoted against the layout, json against json --literal), and a peak RSS of at most 64 MB for
+# both JSON runs. MB is 10^6 bytes.
+# Then the two unquoted inputs compressed with gzip and with zstd (made once, beside the input):
+# the program reading the compressed file against the same data decompressed by the tool in a
+# pipe, which must take at least as long.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,12 +21,18 @@ runs=${1:-3}
 part=${2:-all}
 [[ $part =~ ^(all|compressed)$ ]] || { echo "compare-formats.sh: the part is all or compressed, not $part" >&2; exit 2; }
 convert=$root/build/bench/src/cli/tessaline-convert
+generate=$root/build/bench/bench/tessaline-bench-gen
 data=$root/bench/data
-inputs=("$data/columns-12.csv" "$data/columns-3.csv")
+quoted=$data/quoted-12.csv
+inputs=("$data/columns-12.csv" "$data/columns-3.csv" "$quoted")
 
 for tool in gzip zstd; do
     command -v "$tool" >/dev/null || { echo "compare-formats.sh: $tool is missing (tools/install-deps.sh --ci)" >&2; exit 1; }
 done
+if [[ ! -s $quoted && -x $generate ]]; then
+    echo "Generating $quoted"
+    "$generate" 12 200 "$quoted.part" 4 && mv "$quoted.part" "$quoted"
+fi
 for needed in "$convert" "${inputs[@]}"; do
     [[ -s $needed ]] || { echo "compare-formats.sh: $needed is missing: run bench/compare.sh first" >&2; exit 1; }
 done
@@ -59,22 +69,26 @@ for input in "${inputs[@]}"; do
     echo "== $(basename "$input"): $(awk -v b="$(stat -c %s "$input")" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
     printf '%-22s %4s %10s %14s\n' run "#" "wall s" "peak RSS MB"
     best_of layout /dev/null "$convert" -q --format layout -o "$out" "$input"
+    best_of "layout --quoted" /dev/null "$convert" -q --format layout --quoted -o "$out" "$input"
     best_of "json --literal" /dev/null "$convert" -q --format json --literal -o "$out" "$input"
     best_of json /dev/null "$convert" -q --format json -o "$out" "$input"
     best_of miller "$out/miller.json" mlr --icsv --ojson cat "$input"
-    awk -v l="${best[layout]}" -v j="${best[json --literal]}" -v q="${best[json]}" -v m="${best[miller]}" \
+    plain=$([[ $input == "$quoted" ]] && echo 0 || echo 1)
+    awk -v plain="$plain" -v l="${best[layout]}" -v lq="${best[layout --quoted]}" -v j="${best[json --literal]}" -v q="${best[json]}" -v m="${best[miller]}" \
         -v pj="${peak[json --literal]}" -v pq="${peak[json]}" 'BEGIN {
-        printf "best wall: layout %.2f s, json --literal %.2f s, json (quoted fields) %.2f s, Miller %.2f s\n", l, j, q, m
+        printf "best wall: layout %.2f s, layout --quoted %.2f s, json --literal %.2f s, json (quoted fields) %.2f s, Miller %.2f s\n", l, lq, j, q, m
         printf "Miller / json: %.1fx (target at least 10x): %s\n", m / q, (m / q >= 10 ? "met" : "NOT MET")
-        printf "json --literal / layout: %.2f (target at most 1.2): %s\n", j / l, (j / l <= 1.2 ? "met" : "NOT MET")
+        literal_ok = !plain || j / l <= 1.2
+        printf "json --literal / layout: %.2f (target at most 1.2%s): %s\n", j / l, (plain ? "" : ", not for quoted text"), (literal_ok ? "met" : "NOT MET")
+        printf "layout --quoted / layout: %.2f, json / json --literal: %.2f (targets at most 1.3): %s\n", lq / l, q / j, (lq / l <= 1.3 && q / j <= 1.3 ? "met" : "NOT MET")
         printf "peak RSS: json --literal %.1f MB, json %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
-        exit !(m / q >= 10 && j / l <= 1.2 && pj <= 64 && pq <= 64)
+        exit !(m / q >= 10 && literal_ok && lq / l <= 1.3 && q / j <= 1.3 && pj <= 64 && pq <= 64)
     }' || status=1
 done
 
 echo
 echo "Compressed input: the program reading it against the tool decompressing it in a pipe"
-for input in "${inputs[@]}"; do
+for input in "${inputs[@]:0:2}"; do
     for pair in gzip:gz zstd:zst; do
         tool=${pair%:*}
         packed=$input.${pair#*:}

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <charconv>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -31,13 +30,6 @@ std::vector<std::basic_string<Unit>> GivenKeyUnits(const RecordFormat& format, T
         }
     }
     return keys;
-}
-
-// Sets `out` to the decimal digits of `column`, in units.
-template <typename Unit> void ColumnNumberUnits(std::size_t column, std::basic_string<Unit>& out) {
-    char digits[24];
-    char* const end = std::to_chars(digits, digits + sizeof digits, column).ptr;
-    out.assign(digits + 0, end);
 }
 
 } // namespace tessaline

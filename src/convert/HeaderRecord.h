@@ -3,54 +3,114 @@
 
 #include "RawFile.h"
 #include "UnitBuffer.h"
-#include "Varint.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tessaline {
 
-// The fields of the header record, as the splitter gave them, read back in order for each row.
-// Held as their units and their lengths, a byte for most, so that a header of any number of fields
-// costs about its own text.
+// The header's fields, as a splitter gives them: the one store of keys that every writer reads,
+// whether the header was split plainly or the RFC 4180 way, or its keys were given. Writers build
+// their key text from it once for an ordinary header, and walk it for each row when the header
+// is huge.
+//
+// Each field is held as a prefix, then its units. The prefix holds the field's length and a mark
+// of two bits that its reader may set (JsonKeys marks repeated names with it), seven bits to a
+// byte (fifteen to a UTF-16 unit), low bits first, so that a field of fewer than 32 bytes (8192
+// UTF-16 units) costs one unit more than its text, as a delimiter would. A field is known by the
+// offset of its prefix.
 template <typename Unit> class HeaderFields {
 public:
     using View = std::basic_string_view<Unit>;
 
+    // Adds a stretch of the current field.
     void append(View text) {
-        m_text.grow(m_size + text.size());
-        std::copy(text.begin(), text.end(), m_text.data() + m_size);
-        m_size += text.size();
-        m_length += text.size();
+        m_text.grow(m_write + text.size());
+        std::copy(text.begin(), text.end(), m_text.data() + m_write);
+        m_write += text.size();
     }
+    // Ends the current field (an empty one when nothing was appended), with mark 0.
     void endField() {
-        PutVarint(m_lengths, m_length);
-        m_length = 0;
+        // One unit of prefix was left before the field; a longer field moves to make room.
+        const std::size_t length = m_write - m_fieldStart - 1;
+        m_text.grow(m_write);
+        if (length < kOneUnitLength) [[likely]]
+            m_text.data()[m_fieldStart] = Unit(length << 2);
+        else
+            putLongPrefix(length);
+        m_size = m_write;
+        m_fieldStart = m_size;
+        m_write = m_size + 1;
         ++m_fields;
     }
 
-    std::size_t size() const noexcept { return m_fields; }
+    // What the current field holds so far.
+    View pending() const noexcept {
+        return View(m_text.data() + m_fieldStart + 1, m_write - m_fieldStart - 1);
+    }
 
-    // Where a reading of the fields stands; a new one starts at the first field.
-    struct Cursor {
-        std::size_t text = 0;
-        std::size_t length = 0;
+    std::size_t size() const noexcept { return m_fields; }
+    // The units that the fields and their prefixes take.
+    std::size_t units() const noexcept { return m_size; }
+
+    // A field read at `offset`: its text, its mark and the offset of the field after it.
+    struct Field {
+        View text;
+        unsigned mark;
+        std::size_t next;
     };
-    // The next field; there must be one.
-    View next(Cursor& cursor) const {
-        const auto length = std::size_t(TakeVarint(m_lengths, cursor.length));
-        const View field(m_text.data() + cursor.text, length);
-        cursor.text += length;
-        return field;
+    // The field at `offset`, which must be one's.
+    Field at(std::size_t offset) const noexcept {
+        const Unit* const text = m_text.data();
+        std::size_t value = 0;
+        std::size_t pos = offset;
+        for (int shift = 0;; shift += kBits) {
+            const auto unit = std::size_t(static_cast<Unsigned>(text[pos++]));
+            value |= (unit & kLow) << shift;
+            if ((unit & kMore) == 0)
+                break;
+        }
+        const std::size_t length = value >> 2;
+        return {View(text + pos, length), unsigned(value & 3), pos + length};
+    }
+    // Whether `offset` is past the last field.
+    bool atEnd(std::size_t offset) const noexcept { return offset >= m_size; }
+
+    // Sets the mark of the field at `offset` (0 to 3).
+    void setMark(std::size_t offset, unsigned mark) noexcept {
+        Unit& first = m_text.data()[offset];
+        first = Unit((static_cast<Unsigned>(first) & ~Unsigned(3)) | mark);
     }
 
 private:
+    using Unsigned = std::make_unsigned_t<Unit>;
+    static constexpr int kBits = int(8 * sizeof(Unit)) - 1;
+    static constexpr std::size_t kLow = (std::size_t{1} << kBits) - 1;
+    static constexpr std::size_t kMore = std::size_t{1} << kBits;
+    // The lengths that fit one unit of prefix beside the mark.
+    static constexpr std::size_t kOneUnitLength = kMore >> 2;
+
+    void putLongPrefix(std::size_t length) {
+        std::size_t prefix = 1;
+        for (std::size_t rest = (length << 2) >> kBits; rest != 0; rest >>= kBits)
+            ++prefix;
+        m_text.grow(m_write + prefix - 1);
+        Unit* const start = m_text.data() + m_fieldStart;
+        std::copy_backward(start + 1, start + 1 + length, start + prefix + length);
+        std::size_t value = length << 2;
+        for (std::size_t i = 0; i < prefix; ++i, value >>= kBits)
+            start[i] = Unit((value & kLow) | (i + 1 < prefix ? kMore : 0));
+        m_write += prefix - 1;
+    }
+
     UnitBuffer<Unit> m_text{16};
+    // The fields end at m_size; the current one's prefix goes at m_fieldStart, and its text so far
+    // ends at m_write.
     std::size_t m_size = 0;
-    std::size_t m_length = 0;
-    std::string m_lengths;
+    std::size_t m_fieldStart = 0;
+    std::size_t m_write = 1;
     std::size_t m_fields = 0;
 };
 

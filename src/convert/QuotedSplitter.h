@@ -35,9 +35,8 @@ public:
     using View = std::basic_string_view<Unit>;
 
     QuotedSplitter(View delimiter, Writer& writer)
-        : m_delimiter(delimiter), m_writer(writer),
-          m_fieldEnds(UnitsOf<Unit>(delimiter.empty() ? kCr : delimiter[0], kCr, kLf)),
-          m_quoteOrLineEnd(UnitsOf<Unit>(kQuote, kCr, kLf)) {}
+        : m_delimiter(delimiter), m_writer(writer), m_delimiterStart(delimiter.empty() ? kCr : delimiter[0]),
+          m_stops(UnitsOf<Unit>(m_delimiterStart, kQuote, kCr, kLf)) {}
 
     // Takes what it can of `data`; returns how many units it took. Units it leaves may begin a
     // delimiter, or be a quote whose meaning the next unit decides; `atEnd` says that no chunk
@@ -45,8 +44,7 @@ public:
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
-        m_fieldEnds.reset();
-        m_quoteOrLineEnd.reset();
+        m_stops.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
             if (data[0] == kLf)
@@ -130,7 +128,7 @@ private:
         // Whether the field at `at` is read here too: one that opens with a quote is not.
         const auto unquotedFieldAt = [&](std::size_t at) { return at < size && data[at] != kQuote; };
         for (std::size_t from = pos;;) {
-            const std::size_t hit = m_fieldEnds.next(data, from);
+            const std::size_t hit = m_stops.next(data, from);
             if (hit == size) {
                 const std::size_t keep = atEnd || length == 0 ? 0 : std::min(length - 1, size - pos);
                 m_writer.piece(slice(data, pos, size - keep - pos));
@@ -146,6 +144,11 @@ private:
                     return pos;
                 m_writer.beginRow();
                 m_state = State::Unquoted;
+                continue;
+            }
+            if (data[hit] != m_delimiterStart) {
+                // A quote inside a field that did not open with one.
+                from = hit + 1;
                 continue;
             }
             if (length == 1 ||
@@ -170,12 +173,17 @@ private:
     std::size_t quoted(View data, std::size_t pos, bool atEnd, bool& wait) {
         const std::size_t size = data.size();
         for (std::size_t from = pos;;) {
-            const std::size_t hit = m_quoteOrLineEnd.next(data, from);
+            const std::size_t hit = m_stops.next(data, from);
             if (hit == size) {
                 m_writer.piece(slice(data, pos, size - pos));
                 m_crBeforeChunk = size > 0 && data[size - 1] == kCr;
                 wait = true;
                 return size;
+            }
+            if (data[hit] != kQuote && data[hit] != kCr && data[hit] != kLf) {
+                // A delimiter inside the value.
+                from = hit + 1;
+                continue;
             }
             if (data[hit] != kQuote) {
                 // A line end inside the value: counted, CR LF once.
@@ -197,8 +205,15 @@ private:
                 continue;
             }
             m_writer.piece(slice(data, pos, hit - pos));
+            pos = hit + 1;
+            if (m_delimiter.size() == 1 && pos < size && data[pos] == m_delimiter[0]) {
+                // The usual end of a quoted field: the delimiter right after its closing quote.
+                m_writer.nextField();
+                m_state = State::FieldStart;
+                return pos + 1;
+            }
             m_state = State::Unquoted;
-            return hit + 1;
+            return pos;
         }
     }
 
@@ -209,9 +224,11 @@ private:
     bool m_crBeforeChunk = false;
     qsizetype m_line = 1;
     qsizetype m_quoteLine = 1;
-    // Where fields end (or where a longer delimiter may start), and what a quoted field stops at.
-    BlockCursor<Unit, UnitsOf<Unit>> m_fieldEnds;
-    BlockCursor<Unit, UnitsOf<Unit>> m_quoteOrLineEnd;
+    // What either kind of field stops at: where a delimiter may start (an unquoted field ends
+    // there), a quote (a quoted field ends there) and the line ends; each skips the others' stops.
+    // One cursor for both, so that each block of the text is masked once.
+    Unit m_delimiterStart;
+    BlockCursor<Unit, UnitsOf<Unit>> m_stops;
 };
 
 } // namespace tessaline

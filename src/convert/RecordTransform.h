@@ -34,16 +34,15 @@ namespace tessaline {
 // numbered statements of the transform (174 the first write … 208 the last, 170 while the input
 // is being read), so that a failure reports where it happened.
 //
-// Memory: the input streams through buffers of fixed size; only the header line is held whole,
-// once, as the text that it is.
+// Memory: the input streams through buffers of fixed size; only the header is held whole, once,
+// as its fields and their lengths (HeaderFields in HeaderRecord.h).
 //
 // Two other outputs, for the command line: standard JSON and JSON Lines (JsonWriter.h), always
 // UTF-8 without a mark. They read a text without a mark as UTF-8 where it is well-formed and as
 // the 8-bit code page elsewhere (UnmarkedText::Utf8OrCodePage), so that the delimiter matches
 // the characters that come out. With `quoted`, fields are read the RFC 4180 way in every
 // output (QuotedSplitter.h); a quote left open fails the input with "line N: unclosed quote",
-// at the step of the read (170). The quoted layout holds the header record as its fields; JSON holds only the
-// names made of them (JsonKeys.h).
+// at the step of the read (170). JSON holds the names made of the header's fields, escaped (JsonKeys.h).
 
 enum class OutputFormat { Layout, Json, JsonLines };
 
