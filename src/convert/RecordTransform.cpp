@@ -552,10 +552,17 @@ template <typename Unit>
 void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const RecordFormat& format,
                 BufferedWriter& out, int& step, std::size_t chunk) {
     step = kOpenBrace;
-    JsonWriter<Unit> writer(out, format.output == OutputFormat::JsonLines, step,
-                            {kObjectOpen, kMember, kObjectClose, kCloseBrace});
-    splitRecords(reader, delimiter, format, writer, step, chunk);
-    writer.end();
+    const auto write = [&]<bool Typed>(std::bool_constant<Typed>) {
+        JsonWriter<Unit, Typed> writer(out, format.output == OutputFormat::JsonLines, step,
+                                       {kObjectOpen, kMember, kObjectClose, kCloseBrace},
+                                       {format.types, format.emptyNull});
+        splitRecords(reader, delimiter, format, writer, step, chunk);
+        writer.end();
+    };
+    if (format.types || format.emptyNull)
+        write(std::true_type());
+    else
+        write(std::false_type());
 }
 
 template <typename Unit>

@@ -63,6 +63,9 @@ struct RecordFormat {
     bool quoted = false;
     KeySource keySource = KeySource::FirstLine;
     QStringList keys; // with KeySource::Given
+    // JSON only: numbers, true and false written bare (BareValue.h), and an empty field as null.
+    bool types = false;
+    bool emptyNull = false;
 
     RecordFormat() = default;
     // The layout with `delimiter`, as the window converts.

@@ -145,6 +145,13 @@ RecordFormat Numbered(RecordFormat format) {
     return format;
 }
 
+// `format` with numbers, true and false written bare, and with `emptyNull` empty fields as null.
+RecordFormat Typed(RecordFormat format, bool types = true, bool emptyNull = false) {
+    format.types = types;
+    format.emptyNull = emptyNull;
+    return format;
+}
+
 // Every control character but CR and LF, then the other characters that might be escaped.
 QByteArray ControlsAndMore() {
     QByteArray bytes;
@@ -233,6 +240,36 @@ const FormatCase kFormatCases[] = {
      "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xCE\xA9\" : \"\xCE\xA9\"\r\n\t}\r\n}"},
     {"NumberedKeysLayoutUtf16", Raw("\xFF\xFE") + Wide("x,y", 2, false), Numbered(RecordFormat(u",")),
      Raw("\xFF\xFE") + Wide("{\r\n\t{\r\n\t\"1\" : \"x\", \r\n\t\"2\" : \"y\"\r\n\t}\r\n}", 2, false)},
+
+    // Bare values: the grammar alone decides, and a number is written as it stands.
+    {"TypedNumbersAndWords",
+     "a,b,c,d,e,f,g,h,i,j\n-0.5,12,1e9,12345678901234567890123,true,false,0,-0,1.50E+10,2e-03", Typed(Json()),
+     "[\n{\"a\":-0.5,\"b\":12,\"c\":1e9,\"d\":12345678901234567890123,\"e\":true,\"f\":false,\"g\":0,"
+     "\"h\":-0,\"i\":1.50E+10,\"j\":2e-03}\n]\n"},
+    {"TypedLooksLikeNumbersButIsText",
+     "k\n0050\n+1\n.5\n1.\n0x1F\nNaN\nInfinity\n 12\n12 "
+     "\n\"1,5\"\n-\n1e\n1e+\n1.e5\n--1\nTrue\ntru\ntruex\nfals\n\"\"\n\xC3\xA9"
+     "1",
+     Typed(Quoted(kLines)),
+     "{\"k\":\"0050\"}\n{\"k\":\"+1\"}\n{\"k\":\".5\"}\n{\"k\":\"1.\"}\n{\"k\":\"0x1F\"}\n{\"k\":\"NaN\"}\n"
+     "{\"k\":\"Infinity\"}\n{\"k\":\" 12\"}\n{\"k\":\"12 "
+     "\"}\n{\"k\":\"1,5\"}\n{\"k\":\"-\"}\n{\"k\":\"1e\"}\n"
+     "{\"k\":\"1e+\"}\n{\"k\":\"1.e5\"}\n{\"k\":\"--1\"}\n{\"k\":\"True\"}\n{\"k\":\"tru\"}\n"
+     "{\"k\":\"truex\"}\n{\"k\":\"fals\"}\n{\"k\":\"\"}\n{\"k\":\"\xC3\xA9"
+     "1\"}\n"},
+    // A quoted field is read by its content; an escape in a text that began like a number.
+    {"TypedQuotedFieldsByTheirContent", "a,b,c\n\"12\",\"1\"\"\",\"true\"\n7,\"8\n\",9", Typed(Quoted()),
+     "[\n{\"a\":12,\"b\":\"1\\\"\",\"c\":true},\n{\"a\":7,\"b\":\"8\\n\",\"c\":9}\n]\n"},
+    {"TypedEmptyStaysAString", "a,b,c\n,1,\n", Typed(Json()), "[\n{\"a\":\"\",\"b\":1,\"c\":\"\"}\n]\n"},
+    {"TypedEmptyAsNull", "a,b,c\n,x,\n1,,2", Typed(Json(), true, true),
+     "[\n{\"a\":null,\"b\":\"x\",\"c\":null},\n{\"a\":1,\"b\":null,\"c\":2}\n]\n"},
+    {"EmptyAsNullAlone", "a,b,c\n,12,true\n", Typed(Json(), false, true),
+     "[\n{\"a\":null,\"b\":\"12\",\"c\":\"true\"}\n]\n"},
+    // Members beyond the header and keys that are not built ahead take the same values.
+    {"TypedBeyondTheKeys", "x,1\n2,-3,true,,y", Numbered(Typed({",", kLines, false}, true, true)),
+     "{\"1\":\"x\",\"2\":1}\n{\"1\":2,\"2\":-3,\"3\":true,\"4\":null,\"5\":\"y\"}\n"},
+    {"TypedUtf16", Raw("\xFF\xFE") + Wide(QString::fromUtf16(u"a;b\n1.5;\u00E9\n\u0661;false"), 2, false),
+     Typed(Json(";")), "[\n{\"a\":1.5,\"b\":\"\xC3\xA9\"},\n{\"a\":\"\xD9\xA1\",\"b\":false}\n]\n"},
 
     // Escapes: a quoted value may hold CR and LF too.
     {"EveryControlCharacterIsEscaped", "k\n\"" + ControlsAndMore().replace("\"", "\"\"") + "\"", Quoted(),
@@ -342,6 +379,15 @@ TEST_P(FormatTable, WritesTheExactBytesAtEveryBufferSize) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatTable, testing::ValuesIn(kFormatCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FormatJson, AFieldPastTheHeldLimitIsWrittenAsText) {
+    // Digits are held while they may be a number; beyond the limit the field is a string, and
+    // what was held comes out whole.
+    const QByteArray limit(64 << 10, '7');
+    const QByteArray output =
+        ConvertBytesToJson("a,b\n" + limit + "," + limit + "7", Typed({",", kLines, false}), 1000);
+    EXPECT_TRUE(output == "{\"a\":" + limit + ",\"b\":\"" + limit + "7\"}\n");
+}
 
 TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
     // More keys and output than one buffer holds, with every key repeated: too many openings to
