@@ -4,6 +4,7 @@
 #include "GivenKeys.h"
 #include "HeaderRecord.h"
 #include "JsonWriter.h"
+#include "NamedEncoding.h"
 #include "QuotedSplitter.h"
 #include "ResultFile.h"
 #include "TextWriter.h"
@@ -50,7 +51,8 @@ template <typename Unit> bool holdsLineEnd(const std::basic_string<Unit>& units)
     return units.find(Unit('\r')) != units.npos || units.find(Unit('\n')) != units.npos;
 }
 
-Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding) {
+// `named`: the encoding of a text without a mark, if one was named.
+Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding, const QByteArray& named = {}) {
     Delimiter<char> d;
     if (encoding == TextEncoding::Utf8) {
         // Decoded UTF-8 never holds a lone surrogate.
@@ -59,7 +61,7 @@ Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding) {
         d.units.assign(utf8.constData(), std::size_t(utf8.size()));
     } else {
         QByteArray bytes;
-        d.matches = EncodeWindows1252Exactly(delimiter, bytes);
+        d.matches = EncodeUnmarked(delimiter, named, bytes);
         d.units.assign(bytes.constData(), std::size_t(bytes.size()));
     }
     // Lines never hold a line end, so such a delimiter cannot match inside one.
@@ -617,7 +619,7 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
         else
             streamLayout(reader, delimiter, out, step, chunk / 2);
     } else {
-        const Delimiter<char> delimiter = delimiterFor(format.delimiter, reader.encoding());
+        const Delimiter<char> delimiter = delimiterFor(format.delimiter, reader.encoding(), format.encoding);
         if (keyList)
             streamKeyListLayout(reader, delimiter, format, out, step, chunk);
         else

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Failure.h"
+#include "NamedEncoding.h"
 #include "RecordTransform.h"
 #include "TextDecoder.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -406,6 +408,118 @@ TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
     const QByteArray output =
         ConvertBytesToJson(header + "\n" + row + "\n" + row, {",", kLines, false}, 4096);
     EXPECT_TRUE(output == object + object);
+}
+
+} // namespace
+
+namespace {
+
+// A text of two keys and one record in a named encoding, with a delimiter of its own script. The
+// fields and the delimiter are given in that encoding and in UTF-8.
+struct EncodingCase {
+    const char* name;
+    const char* encoding;
+    std::array<const char*, 5> encoded; // key, key, value, value, delimiter
+    std::array<const char*, 5> utf8;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"Windows1251",
+     "windows-1251",
+     {"\xe8\xec\xff", "\xe3\xee\xf0\xee\xe4", "\xcf\xb8\xf2\xf0", "\xcc\xee\xf1\xea\xe2\xe0", "\xe6"},
+     {"имя", "город", "Пётр", "Москва", "ж"}},
+    {"Koi8R",
+     "KOI8-R",
+     {"\xc9\xcd\xd1", "\xc7\xcf\xd2\xcf\xc4", "\xf0\xa3\xd4\xd2", "\xed\xcf\xd3\xcb\xd7\xc1", "\xd6"},
+     {"имя", "город", "Пётр", "Москва", "ж"}},
+    {"Iso8859_7",
+     "iso-8859-7",
+     {"\xfc\xed\xef\xec\xe1", "\xf0\xfc\xeb\xe7", "\xc1\xe8\xe7\xed\xdc", "\xd0\xdc\xf4\xf1\xe1", "\xf8"},
+     {"όνομα", "πόλη", "Αθηνά", "Πάτρα", "ψ"}},
+    // Second bytes in the ASCII range, "\" among them.
+    {"ShiftJis",
+     "shift_jis",
+     {"\x96\xbc\x91\x4f", "\x93\x73\x8e\x73", "\x93\x8c\x8b\x9e", "\x83\x5c\x83\x74\x83\x67", "\x81\x45"},
+     {"名前", "都市", "東京", "ソフト", "・"}},
+    // Four-byte sequences.
+    {"Gb18030",
+     "gb18030",
+     {"\xc3\xfb\xd7\xd6", "\xb3\xc7\xca\xd0", "\xb1\xb1\xbe\xa9", "\x94\x39\xfc\x36\xa2\xe3", "\xa3\xac"},
+     {"名字", "城市", "北京", "😀€", "，"}},
+};
+
+class NamedEncodingTable : public testing::TestWithParam<EncodingCase> {};
+
+RecordFormat InEncoding(RecordFormat format, const char* encoding) {
+    format.encoding = encoding;
+    return format;
+}
+
+TEST_P(NamedEncodingTable, JsonIsUtf8AndTheLayoutKeepsTheBytes) {
+    const EncodingCase& c = GetParam();
+    const auto& [k1, k2, v1, v2, d] = c.encoded;
+    const auto& [u1, u2, w1, w2, ud] = c.utf8;
+    const QString delimiter = QString::fromUtf8(ud);
+    const QByteArray input = QByteArray(k1) + d + k2 + "\r\n" + v1 + d + v2;
+    const QByteArray json =
+        QByteArray("[\n{\"") + w1 + "\":\"" + w1 + "\",\"" + w2 + "\":\"" + w2 + "\"}\n]\n";
+    const QByteArray layout = QByteArray("{\r\n\t{\r\n\t\"") + k1 + "\" : \"" + v1 + "\", \r\n\t\"" + k2 +
+                              "\" : \"" + v2 + "\"\r\n\t}\r\n}";
+    for (std::size_t size : {1, 2, 3, 5, 4096}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(
+            Escaped(ConvertBytesToJson(input, InEncoding(Json(ud), c.encoding), size)),
+            Escaped(QByteArray("[\n{\"") + u1 + "\":\"" + w1 + "\",\"" + u2 + "\":\"" + w2 + "\"}\n]\n"));
+        EXPECT_EQ(Escaped(ConvertBytesToJson(input, InEncoding(RecordFormat(delimiter), c.encoding), size)),
+                  Escaped(layout));
+    }
+    // Keys given in place of the header are written in the encoding too, and so is a key that
+    // names the record's own values.
+    const RecordFormat given = Keyed(InEncoding(RecordFormat(delimiter), c.encoding),
+                                     {QString::fromUtf8(u1), QString::fromUtf8(u2)});
+    EXPECT_EQ(Escaped(ConvertBytesToJson(QByteArray(v1) + d + v2, given)), Escaped(layout));
+    // A mark decides: the same UTF-8 text marked reads as UTF-8 whatever was named.
+    const QByteArray marked = QByteArray("\xEF\xBB\xBF") + w1 + ud + w2 + "\n" + w1 + ud + w2;
+    EXPECT_EQ(Escaped(ConvertBytesToJson(marked, InEncoding(Json(ud), c.encoding))), Escaped(json));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, NamedEncodingTable, testing::ValuesIn(kEncodingCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(NamedEncoding, InvalidBytesAndACutCharacterAreReplaced) {
+    const struct {
+        const char* encoding;
+        QByteArray input;
+        QByteArray value;
+    } cases[] = {
+        {"windows-1251", "k\na\x98z", "a\xEF\xBF\xBDz"},
+        {"shift_jis", "k\na\xFF\x83\x5c", "a\xEF\xBF\xBD\xE3\x82\xBD"},
+        {"shift_jis", "k\na\x83", "a\xEF\xBF\xBD"},
+        {"gb18030", "k\n\x81\x30", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toHex(' ').toStdString());
+        for (std::size_t size : {1, 2, 4096})
+            EXPECT_EQ(Escaped(ConvertBytesToJson(c.input, InEncoding(Json(), c.encoding), size)),
+                      Escaped("[\n{\"k\":\"" + c.value + "\"}\n]\n"));
+    }
+}
+
+TEST(NamedEncoding, NamesAreThoseOfIconv) {
+    for (const char* name : {"windows-1251", "KOI8-R", "iso-8859-15", "shift_jis", "gb18030", "cp437"})
+        EXPECT_TRUE(IsKnownEncoding(name)) << name;
+    for (const char* name : {"", "no-such-encoding", "utf-8//TRANSLIT"})
+        EXPECT_FALSE(IsKnownEncoding(name)) << name;
+    EXPECT_TRUE(KeepsAscii("shift_jis"));
+    EXPECT_FALSE(KeepsAscii("UTF-16LE"));
+    EXPECT_FALSE(KeepsAscii("EBCDIC-US"));
+    QByteArray bytes;
+    EXPECT_FALSE(EncodeNamed(QString::fromUtf8("ж€"), "koi8-r", bytes));
+    EXPECT_EQ(bytes, "\xd6?");
 }
 
 } // namespace
