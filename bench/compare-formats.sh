@@ -3,10 +3,12 @@
 # Times the standard JSON output of tessaline-convert on the inputs of bench/compare.sh, which
 # builds the "bench" preset and generates them, and calls this script at its end:
 #   bench/compare-formats.sh [RUNS]
-# Per input: the layout, --format json, --format json --quoted and Miller (mlr --icsv --ojson cat),
-# RUNS times each (3 by default), with wall time and peak RSS per run and the best of each.
-# Targets: json --quoted at least 10 times faster than Miller, json at most 1.2 times the time of
-# the layout, and a peak RSS of at most 64 MB for both JSON runs. MB is 10^6 bytes.
+# Per input: the layout, --format json --literal, --format json (quoted fields), json --types,
+# json --encoding windows-1251 and Miller (mlr --icsv --ojson cat), RUNS times each (3 by
+# default), with wall time and peak RSS per run and the best of each.
+# Targets: json at least 10 times faster than Miller, json --literal at most 1.2 times the time of
+# the layout, json --types at most 1.1 times the time of json, and a peak RSS of at most 64 MB for
+# both JSON runs. The named encoding is shown beside json, without a target. MB is 10^6 bytes.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,14 +54,19 @@ for input in "${inputs[@]}"; do
     best_of layout /dev/null "$convert" -q --format layout -o "$out" "$input"
     best_of "json --literal" /dev/null "$convert" -q --format json --literal -o "$out" "$input"
     best_of json /dev/null "$convert" -q --format json -o "$out" "$input"
+    best_of "json --types" /dev/null "$convert" -q --format json --types -o "$out" "$input"
+    best_of "json --encoding" /dev/null "$convert" -q --format json --encoding windows-1251 -o "$out" "$input"
     best_of miller "$out/miller.json" mlr --icsv --ojson cat "$input"
     awk -v l="${best[layout]}" -v j="${best[json --literal]}" -v q="${best[json]}" -v m="${best[miller]}" \
+        -v t="${best[json --types]}" -v e="${best[json --encoding]}" \
         -v pj="${peak[json --literal]}" -v pq="${peak[json]}" 'BEGIN {
         printf "best wall: layout %.2f s, json --literal %.2f s, json (quoted fields) %.2f s, Miller %.2f s\n", l, j, q, m
         printf "Miller / json: %.1fx (target at least 10x): %s\n", m / q, (m / q >= 10 ? "met" : "NOT MET")
         printf "json --literal / layout: %.2f (target at most 1.2): %s\n", j / l, (j / l <= 1.2 ? "met" : "NOT MET")
+        printf "json --types / json: %.2f (target at most 1.1): %s\n", t / q, (t / q <= 1.1 ? "met" : "NOT MET")
+        printf "json --encoding windows-1251 / json: %.2f\n", e / q
         printf "peak RSS: json --literal %.1f MB, json %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
-        exit !(m / q >= 10 && j / l <= 1.2 && pj <= 64 && pq <= 64)
+        exit !(m / q >= 10 && j / l <= 1.2 && t / q <= 1.1 && pj <= 64 && pq <= 64)
     }' || status=1
 done
 exit $status

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RawFile.h"
+
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,24 +47,48 @@ public:
 
     // Takes `text`, the next piece of an undecided field: true when it is held, false when the
     // field is text (then neither `text` nor any later piece is held).
-    bool take(View text) {
-        std::uint8_t state = m_state;
-        for (Unit unit : text) {
-            state = kNext[state][classOf(unit)];
-            if (state == kText)
-                break;
-        }
-        m_state = state;
-        if (state == kText || m_held.size() + text.size() > kHeldLimit) {
+    TESSALINE_INLINE bool take(View text) {
+        // Most text fields are told by their first unit, here, without a call.
+        if (m_state == kStart && !text.empty() && kNext[kStart][classOf(text[0])] == kText) {
             m_state = kText;
             return false;
         }
-        m_held.append(text);
+        return takeMore(text);
+    }
+
+private:
+    bool takeMore(View text) {
+        const std::size_t n = text.size();
+        if (m_size + n > kHeldLimit) {
+            m_state = kText;
+            return false;
+        }
+        if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+            // Most numbers in files come whole and short: a sign, digits and a dot.
+            if (m_state == kStart && n - 1 < 8 && (text[0] == '-' || unsigned(text[0] - '0') < 10)) {
+                std::uint64_t word = 0;
+                m_state = shortStart(text, word);
+                if (m_state == kText)
+                    return false;
+                if (m_state != kUnknown) {
+                    std::memcpy(m_held.get(), &word, sizeof word); // the buffer has room for a word
+                    m_size = n;
+                    return true;
+                }
+                m_state = kStart;
+            }
+        }
+        m_state = walk(m_state, text);
+        if (m_state == kText)
+            return false;
+        std::copy(text.begin(), text.end(), m_held.get() + m_size);
+        m_size += n;
         return true;
     }
 
+public:
     // What the field held so far: all of it while undecided().
-    View held() const noexcept { return m_held; }
+    View held() const noexcept { return View(m_held.get(), m_size); }
 
     enum class Ending {
         Text, // a string after all (such as `1e` or `tru`): held() is its text
@@ -69,13 +99,13 @@ public:
     Ending ending() const noexcept {
         if (kAccepts[m_state])
             return Ending::Held;
-        return m_held.empty() && m_emptyIsNull ? Ending::Null : Ending::Text;
+        return m_size == 0 && m_emptyIsNull ? Ending::Null : Ending::Text;
     }
 
     // Ready for the next field.
     void reset() {
         m_state = m_start;
-        m_held.clear();
+        m_size = 0;
     }
 
 private:
@@ -119,7 +149,8 @@ private:
         kFals,
         kFalse,
         kEmptyOnly, // without `numbers`: only the empty field is undecided
-        kStates
+        kStates,
+        kUnknown = kStates, // not a state: shortStart() cannot tell
     };
 
     static constexpr std::array<std::uint8_t, 256> makeClasses() {
@@ -178,6 +209,60 @@ private:
         return accepts;
     }
 
+    static std::uint8_t walk(std::uint8_t state, View text) noexcept {
+        for (Unit unit : text) {
+            state = kNext[state][classOf(unit)];
+            if (state == kText)
+                break;
+        }
+        return state;
+    }
+
+    // The state after `t`, 1 to 8 bytes at the start of a field, found a word at a time rather
+    // than byte by byte when it holds a sign, digits and dots only; else kUnknown (an exponent, a
+    // word, text). `w` is set to the bytes of `t`, the first lowest, the rest zero.
+    static std::uint8_t shortStart(std::string_view t, std::uint64_t& w) noexcept {
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        constexpr std::uint64_t kLow = ~kHigh;
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        const std::size_t n = t.size();
+        const auto byte = [&](std::size_t i) {
+            return std::uint64_t(static_cast<unsigned char>(t[i])) << (8 * i);
+        };
+        // Overlapping loads of the same bytes.
+        if (n >= 4) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, t.data(), 4);
+            std::memcpy(&last, t.data() + n - 4, 4);
+            w = first | (std::uint64_t(last) << (8 * (n - 4)));
+        } else {
+            w = byte(0) | byte(n / 2) | byte(n - 1);
+        }
+        const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        w &= mask;
+        const std::uint64_t lanes = kHigh & mask;
+        const std::uint64_t low = w & kLow; // no carry between bytes below
+        const std::uint64_t digits = (low + kOnes * 0x50) & ~(low + kOnes * 0x46) & ~w & lanes;
+        const std::uint64_t notDot = w ^ (kOnes * '.');
+        const std::uint64_t dots = ~(((notDot & kLow) + kLow) | notDot) & lanes;
+        const bool minus = t[0] == '-';
+        if ((lanes & ~digits & ~dots & ~(minus ? std::uint64_t{0x80} : 0)) != 0)
+            return kUnknown;
+        const std::size_t m = minus ? 1 : 0;
+        if (n == m)
+            return kMinus;
+        if ((dots & (std::uint64_t{0x80} << (8 * m))) != 0 || (dots & (dots - 1)) != 0)
+            return kText; // ".5", "1.2.3"
+        const bool zero = t[m] == '0';
+        if (dots == 0)
+            return !zero ? kInt : n == m + 1 ? kZero : kText;
+        const std::size_t dot = std::size_t(std::countr_zero(dots)) / 8;
+        if (zero && dot != m + 1)
+            return kText; // "01.5"
+        return dot == n - 1 ? kDot : kFraction;
+    }
+
     static std::uint8_t classOf(Unit unit) noexcept {
         using U = std::make_unsigned_t<Unit>;
         const U u = static_cast<U>(unit);
@@ -191,7 +276,8 @@ private:
     const std::uint8_t m_start;
     const bool m_emptyIsNull;
     std::uint8_t m_state;
-    std::basic_string<Unit> m_held;
+    std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit + 8);
+    std::size_t m_size = 0;
 };
 
 } // namespace tessaline

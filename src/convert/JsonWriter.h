@@ -148,9 +148,18 @@ private:
         write(bytes);
     }
 
-    void openString() {
+    TESSALINE_INLINE void openString() {
         m_out.write("\"", 1);
-        writeText(m_out, m_value.held());
+        if (!m_value.held().empty())
+            writeHeld();
+    }
+
+    // What a value held: digits, signs, dots and letters, with nothing to escape.
+    TESSALINE_INLINE void writeHeld() {
+        if constexpr (std::is_same_v<Unit, char>)
+            m_out.write(m_value.held().data(), m_value.held().size());
+        else
+            writeText(m_out, m_value.held());
     }
 
     TESSALINE_INLINE void endValue() {
@@ -161,7 +170,7 @@ private:
                     openString();
                     break;
                 case BareValue<Unit>::Ending::Held:
-                    writeText(m_out, m_value.held()); // digits, signs and letters: nothing to escape
+                    writeHeld();
                     m_bare = true;
                     break;
                 case BareValue<Unit>::Ending::Null:

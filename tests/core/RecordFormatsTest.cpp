@@ -259,6 +259,12 @@ const FormatCase kFormatCases[] = {
      "{\"k\":\"1e+\"}\n{\"k\":\"1.e5\"}\n{\"k\":\"--1\"}\n{\"k\":\"True\"}\n{\"k\":\"tru\"}\n"
      "{\"k\":\"truex\"}\n{\"k\":\"fals\"}\n{\"k\":\"\"}\n{\"k\":\"\xC3\xA9"
      "1\"}\n"},
+    // Up to eight bytes of sign, digits and dots, and one more.
+    {"TypedShortForms", "k\n01.5\n1.2.3\n-.5\n-0.5\n00\n0.\n-0\n12345678\n123456789\n1234567.\n-1234.5\n9-\n",
+     Typed({",", kLines, false}),
+     "{\"k\":\"01.5\"}\n{\"k\":\"1.2.3\"}\n{\"k\":\"-.5\"}\n{\"k\":-0.5}\n{\"k\":\"00\"}\n{\"k\":\"0.\"}\n"
+     "{\"k\":-0}\n{\"k\":12345678}\n{\"k\":123456789}\n{\"k\":\"1234567.\"}\n{\"k\":-1234.5}\n{\"k\":\"9-\"}"
+     "\n"},
     // A quoted field is read by its content; an escape in a text that began like a number.
     {"TypedQuotedFieldsByTheirContent", "a,b,c\n\"12\",\"1\"\"\",\"true\"\n7,\"8\n\",9", Typed(Quoted()),
      "[\n{\"a\":12,\"b\":\"1\\\"\",\"c\":true},\n{\"a\":7,\"b\":\"8\\n\",\"c\":9}\n]\n"},
