@@ -48,41 +48,43 @@ public:
     // Takes `text`, the next piece of an undecided field: true when it is held, false when the
     // field is text (then neither `text` nor any later piece is held).
     TESSALINE_INLINE bool take(View text) {
-        // Most text fields are told by their first unit, here, without a call.
-        if (m_state == kStart && !text.empty() && kNext[kStart][classOf(text[0])] == kText) {
-            m_state = kText;
-            return false;
+        const std::size_t n = text.size();
+        if (m_state == kStart && n > 0) {
+            // Most fields are told here, without a call: text by its first unit, and a number
+            // that comes whole and short (a sign, digits and a dot) a word at a time.
+            if (kNext[kStart][classOf(text[0])] == kText) {
+                m_state = kText;
+                return false;
+            }
+            if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+                if (n <= 8) {
+                    std::uint64_t word = 0;
+                    const std::uint8_t state = shortStart(text, word);
+                    if (state != kUnknown) {
+                        m_state = state;
+                        if (state == kText)
+                            return false;
+                        std::memcpy(m_held.get(), &word, sizeof word); // room for a word, always
+                        m_size = n;
+                        return true;
+                    }
+                }
+            }
         }
         return takeMore(text);
     }
 
 private:
     bool takeMore(View text) {
-        const std::size_t n = text.size();
-        if (m_size + n > kHeldLimit) {
+        if (m_size + text.size() > kHeldLimit) {
             m_state = kText;
             return false;
-        }
-        if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
-            // Most numbers in files come whole and short: a sign, digits and a dot.
-            if (m_state == kStart && n - 1 < 8 && (text[0] == '-' || unsigned(text[0] - '0') < 10)) {
-                std::uint64_t word = 0;
-                m_state = shortStart(text, word);
-                if (m_state == kText)
-                    return false;
-                if (m_state != kUnknown) {
-                    std::memcpy(m_held.get(), &word, sizeof word); // the buffer has room for a word
-                    m_size = n;
-                    return true;
-                }
-                m_state = kStart;
-            }
         }
         m_state = walk(m_state, text);
         if (m_state == kText)
             return false;
         std::copy(text.begin(), text.end(), m_held.get() + m_size);
-        m_size += n;
+        m_size += text.size();
         return true;
     }
 
@@ -221,7 +223,7 @@ private:
     // The state after `t`, 1 to 8 bytes at the start of a field, found a word at a time rather
     // than byte by byte when it holds a sign, digits and dots only; else kUnknown (an exponent, a
     // word, text). `w` is set to the bytes of `t`, the first lowest, the rest zero.
-    static std::uint8_t shortStart(std::string_view t, std::uint64_t& w) noexcept {
+    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t, std::uint64_t& w) noexcept {
         constexpr std::uint64_t kHigh = 0x8080808080808080;
         constexpr std::uint64_t kLow = ~kHigh;
         constexpr std::uint64_t kOnes = 0x0101010101010101;
