@@ -5,12 +5,13 @@
 // and without quoted fields, through small buffers and large: JSON and JSON Lines must parse
 // (QJsonDocument), and without quotes hold the model's keys and fields; quoted reading of a text
 // without quotes must change nothing. Typed JSON must hold the same fields, bare exactly where
-// the number grammar, true, false or an empty field says.
+// the number grammar, true, false or an empty field says; a named encoding must read alike
+// through every buffer.
 //
 // Input: byte 0 describes the delimiter: its low three bits give its length (0 to 7), bit 7 says
 // whether it is given as UTF-16 units (two bytes each, little-endian, lone surrogates allowed)
-// or as Latin-1 bytes; bit 6 whether typed JSON reads quoted fields. The delimiter follows; the
-// remaining bytes are the file.
+// or as Latin-1 bytes; bit 6 whether typed JSON reads quoted fields, and which encoding is
+// named. The delimiter follows; the remaining bytes are the file.
 
 #include "Failure.h"
 #include "JsonKeys.h"
@@ -328,6 +329,21 @@ void CheckTyped(const QByteArray& file, const QString& delimiter, bool quoted, s
     }
 }
 
+// A text without a mark read in a named multibyte encoding gives the same JSON whatever cuts
+// its characters between reads, and JSON that parses.
+void CheckNamedEncoding(const QByteArray& file, const QString& delimiter, const char* encoding,
+                        std::size_t small, std::size_t whole) {
+    RecordFormat format(delimiter, OutputFormat::JsonLines, false);
+    format.encoding = encoding;
+    const std::optional<QByteArray> lines = Convert(file, format, small);
+    Check(lines == Convert(file, format, whole), "the buffer size changes nothing in a named encoding");
+    for (const QByteArray& line : lines->split('\n')) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(line, &error);
+        Check(line.isEmpty() || error.error == QJsonParseError::NoError, "JSON from a named encoding parses");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -399,6 +415,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray unquoted = CheckJson(file, delimiter, false, small, whole, model, jsonCanMatch);
     const QByteArray quoted = CheckJson(file, delimiter, true, small, whole, std::nullopt, jsonCanMatch);
     CheckTyped(file, delimiter, data[0] & 0x40, small, whole);
+    CheckNamedEncoding(file, delimiter, data[0] & 0x40 ? "gb18030" : "shift_jis", small, whole);
     const std::optional<QByteArray> quotedLayout =
         Convert(file, {delimiter, OutputFormat::Layout, true}, small);
     Check(quotedLayout == Convert(file, {delimiter, OutputFormat::Layout, true}, whole),
