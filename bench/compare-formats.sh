@@ -10,7 +10,8 @@
 # json --literal at most 1.2 times the time of the layout (on the unquoted inputs: with quotes in
 # the text, JSON escapes each of them), quoted fields at most 1.3 times the time without (layout
 # --quoted against the layout, json against json --literal), and a peak RSS of at most 64 MB for
-# both JSON runs. MB is 10^6 bytes.
+# both JSON runs; and json --types at most 1.1 times the time of json, with json --encoding
+# windows-1251 shown beside it without a target. MB is 10^6 bytes.
 # Then the two unquoted inputs compressed with gzip and with zstd (made once, beside the input):
 # the program reading the compressed file against the same data decompressed by the tool in a
 # pipe, which must take at least as long.
@@ -72,17 +73,22 @@ for input in "${inputs[@]}"; do
     best_of "layout --quoted" /dev/null "$convert" -q --format layout --quoted -o "$out" "$input"
     best_of "json --literal" /dev/null "$convert" -q --format json --literal -o "$out" "$input"
     best_of json /dev/null "$convert" -q --format json -o "$out" "$input"
+    best_of "json --types" /dev/null "$convert" -q --format json --types -o "$out" "$input"
+    best_of "json --encoding" /dev/null "$convert" -q --format json --encoding windows-1251 -o "$out" "$input"
     best_of miller "$out/miller.json" mlr --icsv --ojson cat "$input"
     plain=$([[ $input == "$quoted" ]] && echo 0 || echo 1)
     awk -v plain="$plain" -v l="${best[layout]}" -v lq="${best[layout --quoted]}" -v j="${best[json --literal]}" -v q="${best[json]}" -v m="${best[miller]}" \
+        -v t="${best[json --types]}" -v e="${best[json --encoding]}" \
         -v pj="${peak[json --literal]}" -v pq="${peak[json]}" 'BEGIN {
         printf "best wall: layout %.2f s, layout --quoted %.2f s, json --literal %.2f s, json (quoted fields) %.2f s, Miller %.2f s\n", l, lq, j, q, m
         printf "Miller / json: %.1fx (target at least 10x): %s\n", m / q, (m / q >= 10 ? "met" : "NOT MET")
         literal_ok = !plain || j / l <= 1.2
         printf "json --literal / layout: %.2f (target at most 1.2%s): %s\n", j / l, (plain ? "" : ", not for quoted text"), (literal_ok ? "met" : "NOT MET")
         printf "layout --quoted / layout: %.2f, json / json --literal: %.2f (targets at most 1.3): %s\n", lq / l, q / j, (lq / l <= 1.3 && q / j <= 1.3 ? "met" : "NOT MET")
+        printf "json --types / json: %.2f (target at most 1.1): %s\n", t / q, (t / q <= 1.1 ? "met" : "NOT MET")
+        printf "json --encoding windows-1251 / json: %.2f\n", e / q
         printf "peak RSS: json --literal %.1f MB, json %.1f MB (limit 64 MB): %s\n", pj, pq, (pj <= 64 && pq <= 64 ? "met" : "NOT MET")
-        exit !(m / q >= 10 && literal_ok && lq / l <= 1.3 && q / j <= 1.3 && pj <= 64 && pq <= 64)
+        exit !(m / q >= 10 && literal_ok && lq / l <= 1.3 && q / j <= 1.3 && t / q <= 1.1 && pj <= 64 && pq <= 64)
     }' || status=1
 done
 

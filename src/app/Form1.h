@@ -121,6 +121,7 @@ private:
     void Option9_Click();
     void Option10_Click();
     void Check1_Click();
+    void Check2_Click();
     void writeDelimiterOptions();
     void writeSaveOptions();
     void writeFormatOption();
@@ -180,6 +181,7 @@ private:
     QRadioButton* Option9 = nullptr;
     QRadioButton* Option10 = nullptr;
     QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     ProgressBar* ProgressBar1 = nullptr;

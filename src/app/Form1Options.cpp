@@ -22,6 +22,7 @@ namespace {
 
 const QString kFormatSetting = QStringLiteral("Format");
 const QString kQuotedSetting = QStringLiteral("Quoted");
+const QString kTypesSetting = QStringLiteral("Types");
 
 struct FormatName {
     OutputFormat format;
@@ -40,7 +41,8 @@ OutputFormat storedFormat(const QString& text) {
     return kFormatNames.front().format;
 }
 
-bool storedQuoted(const QString& text) {
+// A stored check box: what is not a Boolean reads as unticked.
+bool storedCheck(const QString& text) {
     try {
         return ReadBooleanSetting(text);
     } catch (const Failure&) {
@@ -57,15 +59,20 @@ void Form1::buildFormatFrame(const QColor& background) {
     Option9 = place<QRadioButton>(Frame7, "Option9", twips(2895, 300, 960, 255), QStringLiteral("JSON"));
     Option10 =
         place<QRadioButton>(Frame7, "Option10", twips(3975, 300, 1500, 255), QStringLiteral("JSON Lines"));
-    // The row leaves its right half to one more check box.
     Check1 = place<QCheckBox>(Frame7, "Check1", twips(240, 600, 3615, 255),
                               QStringLiteral("Fields may be quoted (RFC 4180)"));
+    // Usable with JSON and JSON Lines alone: the layout has no values but strings.
+    Check2 = place<QCheckBox>(Frame7, "Check2", twips(3900, 600, 3840, 255),
+                              QStringLiteral("Numbers and true/false as JSON values"));
     Option8->setChecked(true);
+    Check2->setEnabled(false);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{Frame7, Option8, Option9, Option10, Check1})
+    const std::initializer_list<QWidget*> choices{Option8, Option9, Option10, Check1, Check2};
+    setBackground(Frame7, background);
+    for (QWidget* control : choices)
         setBackground(control, background);
     m_pointerRoles.insert(Frame7, PointerRole::Default);
-    for (QWidget* control : std::initializer_list<QWidget*>{Option8, Option9, Option10, Check1})
+    for (QWidget* control : choices)
         m_pointerRoles.insert(control, PointerRole::Unchanged);
 }
 
@@ -81,6 +88,7 @@ void Form1::wireOptionEvents() {
     connect(Option9, &QRadioButton::clicked, this, &Form1::Option9_Click);
     connect(Option10, &QRadioButton::clicked, this, &Form1::Option10_Click);
     connect(Check1, &QCheckBox::clicked, this, &Form1::Check1_Click);
+    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
     connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
     Text2->installEventFilter(this);
@@ -94,7 +102,9 @@ void Form1::restoreFormatOptions(ReportingProcedure& proc) {
             if (kFormatNames[i].format == format)
                 options[i]->setChecked(true);
         }
-        Check1->setChecked(storedQuoted(m_settings.ReadSetting(kQuotedSetting)));
+        Check1->setChecked(storedCheck(m_settings.ReadSetting(kQuotedSetting)));
+        Check2->setChecked(storedCheck(m_settings.ReadSetting(kTypesSetting)));
+        Check2->setEnabled(!Option8->isChecked());
     });
 }
 
@@ -137,6 +147,10 @@ void Form1::Check1_Click() {
     m_settings.WriteSetting(kQuotedSetting, BooleanSettingText(Check1->isChecked()));
 }
 
+void Form1::Check2_Click() {
+    m_settings.WriteSetting(kTypesSetting, BooleanSettingText(Check2->isChecked()));
+}
+
 void Form1::writeDelimiterOptions() {
     for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5})
         m_settings.WriteSetting(option->objectName(), BooleanSettingText(option->isChecked()));
@@ -154,6 +168,7 @@ void Form1::writeFormatOption() {
         if (options[i]->isChecked())
             m_settings.WriteSetting(kFormatSetting, kFormatNames[i].stored);
     }
+    Check2->setEnabled(!Option8->isChecked());
 }
 
 RecordFormat Form1::chosenFormat(const QString& delimiter) const {
@@ -163,7 +178,9 @@ RecordFormat Form1::chosenFormat(const QString& delimiter) const {
         if (options[i]->isChecked())
             output = kFormatNames[i].format;
     }
-    return RecordFormat(delimiter, output, Check1->isChecked());
+    RecordFormat format(delimiter, output, Check1->isChecked());
+    format.types = output != OutputFormat::Layout && Check2->isChecked();
+    return format;
 }
 
 void Form1::Text1_Change() {

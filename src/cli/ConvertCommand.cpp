@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "FolderScan.h"
 #include "KeyList.h"
+#include "NamedEncoding.h"
 #include "ProgressLine.h"
 
 #include <QCommandLineParser>
@@ -55,6 +56,12 @@ or xz are decompressed as they are read, whatever their names.
                        may hold one); the first line is then a record
       --no-header      key each field by its column number, counted from 1;
                        the first line is then a record
+      --types          write numbers (as JSON writes them: 12, -0.5, 1e9, not
+                       0050 or +1), true and false as JSON values, not strings
+      --empty-null     write null for an empty field
+      --encoding NAME  read inputs without a byte-order mark in NAME, as
+                       iconv names it: windows-1251, iso-8859-15, koi8-r,
+                       shift_jis, gb18030, cp437 or any other that iconv knows
       --compress C     compress the results with gzip or zstd: .json.gz,
                        .json.zst (for "-", the output on standard output)
   -j, --jobs N         convert up to N files at once (default: the number of
@@ -242,6 +249,33 @@ private:
     int m_failedFiles = 0;
 };
 
+// Takes --types, --empty-null and --encoding into `format`; returns what is wrong with them, if
+// anything.
+QString takeValueOptions(const QCommandLineParser& parser, const QCommandLineOption& types,
+                         const QCommandLineOption& emptyNull, const QCommandLineOption& encoding,
+                         RecordFormat& format) {
+    const bool layout = format.output == OutputFormat::Layout;
+    for (const QCommandLineOption* option : {&types, &emptyNull}) {
+        if (parser.isSet(*option) && layout)
+            return QStringLiteral("--%1 needs --format json or jsonl").arg(option->names().constFirst());
+    }
+    format.types = parser.isSet(types);
+    format.emptyNull = parser.isSet(emptyNull);
+    if (!parser.isSet(encoding))
+        return {};
+    const QString name = parser.value(encoding);
+    format.encoding = name.toUtf8();
+    if (!IsKnownEncoding(format.encoding))
+        return QStringLiteral("unknown encoding %1 (such as windows-1251, iso-8859-15, koi8-r, shift_jis or "
+                              "gb18030; iconv -l lists them)")
+            .arg(QuotedName(name));
+    // The layout writes its own punctuation around the input's bytes.
+    if (layout && !KeepsAscii(format.encoding))
+        return QStringLiteral("--format layout needs an encoding that keeps ASCII as it is, not %1")
+            .arg(QuotedName(name));
+    return {};
+}
+
 int defaultJobs() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -275,6 +309,9 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QCommandLineOption literalOption(QStringLiteral("literal"), {});
     const QCommandLineOption keysOption(QStringLiteral("keys"), {}, QStringLiteral("KEYS"));
     const QCommandLineOption noHeaderOption(QStringLiteral("no-header"), {});
+    const QCommandLineOption typesOption(QStringLiteral("types"), {});
+    const QCommandLineOption emptyNullOption(QStringLiteral("empty-null"), {});
+    const QCommandLineOption encodingOption(QStringLiteral("encoding"), {}, QStringLiteral("NAME"));
     const QCommandLineOption compressOption(QStringLiteral("compress"), {}, QStringLiteral("C"));
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")}, {},
                                         QStringLiteral("N"));
@@ -282,8 +319,8 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption versionOption(QStringLiteral("version"), {});
     parser.addOptions({delimiterOption, otherOption, folderOption, besideOption, formatOption, quotedOption,
-                       literalOption, keysOption, noHeaderOption, compressOption, jobsOption, quietOption,
-                       helpOption, versionOption});
+                       literalOption, keysOption, noHeaderOption, typesOption, emptyNullOption,
+                       encodingOption, compressOption, jobsOption, quietOption, helpOption, versionOption});
 
     if (!parser.parse(arguments))
         return usageError(err, parser.errorText());
@@ -335,6 +372,10 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     } else if (parser.isSet(noHeaderOption)) {
         settings.format.keySource = KeySource::Numbered;
     }
+    if (const QString error =
+            takeValueOptions(parser, typesOption, emptyNullOption, encodingOption, settings.format);
+        !error.isEmpty())
+        return usageError(err, error);
     settings.choice.extension = ResultExtension(*output);
     if (parser.isSet(compressOption)) {
         const QString name = parser.value(compressOption);

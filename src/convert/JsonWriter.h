@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BareValue.h"
 #include "JsonKeys.h"
 #include "JsonText.h"
 #include "RawFile.h"
@@ -19,7 +20,8 @@ namespace tessaline {
 // ended by LF; nothing without objects). An empty line gives no object; a short row leaves out
 // the names it has no value for. Output is UTF-8 whatever the input: `char` units must be
 // well-formed UTF-8 (pieces may cut a character: only ASCII is escaped), char16_t units are UTF-16.
-template <typename Unit> class JsonWriter {
+// `Typed` writers write the values that BareValue.h allows bare; the others pay nothing for it.
+template <typename Unit, bool Typed = false> class JsonWriter {
 public:
     using View = std::basic_string_view<Unit>;
 
@@ -28,8 +30,8 @@ public:
         int object, member, close, end;
     };
 
-    JsonWriter(BufferedWriter& out, bool lines, int& step, Steps steps)
-        : m_out(out), m_lines(lines), m_step(step), m_steps(steps) {}
+    JsonWriter(BufferedWriter& out, bool lines, int& step, Steps steps, BareValues bare = {})
+        : m_out(out), m_lines(lines), m_step(step), m_steps(steps), m_value(bare) {}
 
     void headerPiece(View text) {
         KeySink sink{m_keys};
@@ -63,13 +65,20 @@ public:
         m_step = m_steps.object;
         m_field = 0;
         if (m_keys.expanded()) [[likely]]
-            write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
+            writeOpening(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
         else
             openWalkedRow();
         m_step = m_steps.member;
     }
 
     TESSALINE_INLINE void piece(View text) {
+        if constexpr (Typed) {
+            if (m_value.undecided()) {
+                if (m_value.take(text))
+                    return;
+                openString(); // the field is text: what was held, then the rest as it comes
+            }
+        }
         if constexpr (std::is_same_v<Unit, char>) {
             if (m_cleanChunk || clean(text)) {
                 m_out.write(text.data(), text.size());
@@ -91,9 +100,10 @@ public:
     }
 
     TESSALINE_INLINE void nextField() {
+        endValue();
         finishString();
         if (++m_field < m_members) [[likely]]
-            write(m_keys.openings()[m_field]);
+            writeOpening(m_keys.openings()[m_field]);
         else
             laterMember();
     }
@@ -101,6 +111,7 @@ public:
     // The row's `"}` is written by what follows it: the next row's opening or the end.
     TESSALINE_INLINE void endRow() {
         m_step = m_steps.close;
+        endValue();
         finishString();
         ++m_objects;
     }
@@ -118,7 +129,59 @@ public:
     }
 
 private:
-    TESSALINE_INLINE void write(std::string_view bytes) { m_out.write(bytes.data(), bytes.size()); }
+    TESSALINE_INLINE void write(std::string_view bytes) {
+        if constexpr (Typed) {
+            // What follows a value starts with the quote that closes it, which a bare one has not.
+            if (m_bare && !bytes.empty()) {
+                bytes.remove_prefix(1);
+                m_bare = false;
+            }
+        }
+        m_out.write(bytes.data(), bytes.size());
+    }
+
+    // Writes what opens a member, which ends with the quote that opens its value: a typed writer
+    // leaves that quote to the value.
+    TESSALINE_INLINE void writeOpening(std::string_view bytes) {
+        if constexpr (Typed)
+            bytes.remove_suffix(1);
+        write(bytes);
+    }
+
+    TESSALINE_INLINE void openString() {
+        m_out.write("\"", 1);
+        if (!m_value.held().empty())
+            writeHeld();
+    }
+
+    // What a value held: digits, signs, dots and letters, with nothing to escape.
+    TESSALINE_INLINE void writeHeld() {
+        if constexpr (std::is_same_v<Unit, char>)
+            m_out.write(m_value.held().data(), m_value.held().size());
+        else
+            writeText(m_out, m_value.held());
+    }
+
+    TESSALINE_INLINE void endValue() {
+        if constexpr (Typed) {
+            if (m_value.undecided()) {
+                switch (m_value.ending()) {
+                case BareValue<Unit>::Ending::Text:
+                    openString();
+                    break;
+                case BareValue<Unit>::Ending::Held:
+                    writeHeld();
+                    m_bare = true;
+                    break;
+                case BareValue<Unit>::Ending::Null:
+                    m_out.write("null", 4);
+                    m_bare = true;
+                    break;
+                }
+            }
+            m_value.reset();
+        }
+    }
 
     template <typename Sink> void writeText(Sink& sink, View text) {
         if constexpr (std::is_same_v<Unit, char>)
@@ -155,7 +218,7 @@ private:
             write("{");
             opening.remove_prefix(2);
         }
-        write(opening);
+        writeOpening(opening);
     }
 
     // Whether `text`, a stretch of the current buffer, holds nothing to escape.
@@ -187,6 +250,11 @@ private:
     bool m_cleanChunk = false;
     std::string_view m_chunk;
     BlockCursor<char, JsonEscapes<>> m_escapes{JsonEscapes<>()};
+    struct NoValues {
+        explicit NoValues(BareValues) {}
+    };
+    [[no_unique_address]] std::conditional_t<Typed, BareValue<Unit>, NoValues> m_value;
+    bool m_bare = false; // the last value was written bare
 };
 
 } // namespace tessaline

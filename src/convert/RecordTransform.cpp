@@ -23,6 +23,7 @@
 #include "HeaderRecord.h"
 #include "JsonWriter.h"
 #include "LayoutWriter.h"
+#include "NamedEncoding.h"
 #include "QuotedSplitter.h"
 #include "Splitter.h"
 #include "TextWriter.h"
@@ -130,10 +131,17 @@ template <typename Unit>
 void streamJson(DecodingReader& reader, const Delimiter<Unit>& delimiter, const RecordFormat& format,
                 BufferedWriter& out, int& step, std::size_t chunk) {
     step = kOpenBrace;
-    JsonWriter<Unit> writer(out, format.output == OutputFormat::JsonLines, step,
-                            {kObjectOpen, kMember, kObjectClose, kCloseBrace});
-    splitRecords(reader, delimiter, format, writer, step, chunk);
-    writer.end();
+    const auto write = [&]<bool Typed>(std::bool_constant<Typed>) {
+        JsonWriter<Unit, Typed> writer(out, format.output == OutputFormat::JsonLines, step,
+                                       {kObjectOpen, kMember, kObjectClose, kCloseBrace},
+                                       {format.types, format.emptyNull});
+        splitRecords(reader, delimiter, format, writer, step, chunk);
+        writer.end();
+    };
+    if (format.types || format.emptyNull)
+        write(std::true_type());
+    else
+        write(std::false_type());
 }
 
 void writeMark(BufferedWriter& out, TextEncoding encoding) {
@@ -159,7 +167,8 @@ void streamText(DecodingReader& reader, const RecordFormat& format, BufferedWrit
     if (wide)
         streamLayout(reader, delimiterFor16(format.delimiter), format, out, step, chunk / 2);
     else
-        streamLayout(reader, delimiterFor(format.delimiter, reader.encoding()), format, out, step, chunk);
+        streamLayout(reader, delimiterFor(format.delimiter, reader.encoding(), format.encoding), format, out,
+                     step, chunk);
 }
 
 } // namespace

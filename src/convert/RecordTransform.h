@@ -61,6 +61,13 @@ struct RecordFormat {
     bool quoted = false;
     KeySource keySource = KeySource::FirstLine;
     QStringList keys; // with KeySource::Given
+    // JSON only: numbers, true and false written bare (BareValue.h), and an empty field as null.
+    bool types = false;
+    bool emptyNull = false;
+    // The encoding of a text without a mark, by its iconv name (NamedEncoding.h); empty for the
+    // default reading. JSON reads it into UTF-8; the layout keeps its bytes and matches the
+    // delimiter and writes given keys in it.
+    QByteArray encoding;
 
     RecordFormat() = default;
     // The layout with `delimiter`, as the window converts.
@@ -72,8 +79,10 @@ struct RecordFormat {
 };
 
 // How the reader of an input in `format` must read a text without a mark.
-inline UnmarkedText UnmarkedTextOf(const RecordFormat& format) {
-    return format.output == OutputFormat::Layout ? UnmarkedText::Bytes : UnmarkedText::Utf8OrCodePage;
+inline UnmarkedReading UnmarkedTextOf(const RecordFormat& format) {
+    if (format.output == OutputFormat::Layout)
+        return UnmarkedText::Bytes;
+    return {UnmarkedText::Utf8OrCodePage, format.encoding};
 }
 
 // Streams the output of the text that `reader` decodes into `out` (not flushed). The reader

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "BlockScan.h"
+#include "NamedEncoding.h"
 #include "TextDecoder.h"
-#include "Windows1252.h"
 
 #include <QByteArray>
 #include <QStringView>
@@ -25,7 +25,9 @@ template <typename Unit> bool holdsLineEnd(const std::basic_string<Unit>& units)
     return units.find(Unit('\r')) != units.npos || units.find(Unit('\n')) != units.npos;
 }
 
-inline Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding) {
+// `named`: the encoding of a text without a mark, if one was named.
+inline Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding,
+                                    const QByteArray& named = {}) {
     Delimiter<char> d;
     if (encoding == TextEncoding::Utf8) {
         // Decoded UTF-8 never holds a lone surrogate.
@@ -34,7 +36,7 @@ inline Delimiter<char> delimiterFor(QStringView delimiter, TextEncoding encoding
         d.units.assign(utf8.constData(), std::size_t(utf8.size()));
     } else {
         QByteArray bytes;
-        d.matches = EncodeWindows1252Exactly(delimiter, bytes);
+        d.matches = EncodeUnmarked(delimiter, named, bytes);
         d.units.assign(bytes.constData(), std::size_t(bytes.size()));
     }
     // Lines never hold a line end, so such a delimiter cannot match inside one.

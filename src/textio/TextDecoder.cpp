@@ -91,10 +91,14 @@ TextEncoding EncodingOfMark(ByteOrderMark mark) {
 DecodingReader::DecodingReader(ByteSource& source, std::size_t bufferSize)
     : DecodingReader(source, UnmarkedText::Bytes, bufferSize) {}
 
-DecodingReader::DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize)
+DecodingReader::DecodingReader(ByteSource& source, const UnmarkedReading& unmarked, std::size_t bufferSize)
     : m_source(source), m_chunk(std::max<std::size_t>(bufferSize, 1)),
-      m_raw(std::max<std::size_t>(m_chunk, 8)), m_unmarked(unmarked) {
+      m_raw(std::max<std::size_t>(m_chunk, 8)), m_unmarked(unmarked.text) {
     readMark();
+    // A mark decides the encoding, whatever was named.
+    if (m_mark == ByteOrderMark::None && m_unmarked == UnmarkedText::Utf8OrCodePage &&
+        !unmarked.encoding.isEmpty())
+        m_named = std::make_unique<NamedDecoder>(unmarked.encoding);
 }
 
 void DecodingReader::readMark() {
@@ -123,8 +127,9 @@ bool DecodingReader::refill() {
 
 std::size_t DecodingReader::read(char* out, std::size_t capacity) {
     for (;;) {
-        const std::size_t n =
-            encoding() == TextEncoding::Utf8 ? decodeUtf8(out, capacity) : decodeBytes(out, capacity);
+        const std::size_t n = m_named                            ? decodeNamed(out, capacity)
+                              : encoding() == TextEncoding::Utf8 ? decodeUtf8(out, capacity)
+                                                                 : decodeBytes(out, capacity);
         if (n > 0 || (m_atEnd && m_begin == m_end))
             return n;
         refill();
@@ -203,6 +208,14 @@ std::size_t DecodingReader::decodeUtf8(char* out, std::size_t capacity) {
     }
     m_begin = std::size_t(reinterpret_cast<const char*>(p) - m_raw.data());
     return std::size_t(o - out);
+}
+
+std::size_t DecodingReader::decodeNamed(char* out, std::size_t capacity) {
+    const char* in = m_raw.data() + m_begin;
+    std::size_t size = m_end - m_begin;
+    const std::size_t n = m_named->decode(in, size, m_atEnd, out, capacity);
+    m_begin = m_end - size;
+    return n;
 }
 
 std::size_t DecodingReader::decodeUtf16(char16_t* out, std::size_t capacity) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NamedEncoding.h"
 #include "RawFile.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace tessaline {
@@ -27,6 +30,16 @@ enum class UnmarkedText {
                     // given as UTF-8 units, so both kinds of old file come out as the text they hold
 };
 
+// How a text without a mark is read: as `text` says, or with UnmarkedText::Utf8OrCodePage and an
+// `encoding` (NamedEncoding.h), from that encoding into UTF-8 units.
+struct UnmarkedReading {
+    UnmarkedText text = UnmarkedText::Bytes;
+    QByteArray encoding;
+
+    UnmarkedReading(UnmarkedText unmarked, QByteArray named = {})
+        : text(unmarked), encoding(std::move(named)) {}
+};
+
 // Looks at the first bytes (`head`, at most four) of a file of `fileSize` bytes.
 ByteOrderMark DetectByteOrderMark(QByteArrayView head, qint64 fileSize);
 int ByteOrderMarkLength(ByteOrderMark mark);
@@ -43,7 +56,8 @@ TextEncoding EncodingOfMark(ByteOrderMark mark);
 // above 10FFFF, a surrogate value or 1 to 3 bytes at the end become one U+FFFD. Lone UTF-16
 // surrogates pass through as they are. Read with UnmarkedText::Utf8OrCodePage, a text without a
 // mark is Utf8 text instead: a byte that is not part of a well-formed sequence becomes the UTF-8
-// of its Windows-1252 character (Windows1252.h), and nothing is replaced.
+// of its Windows-1252 character (Windows1252.h), and nothing is replaced; with an encoding named,
+// it is decoded from that encoding into UTF-8 (NamedDecoder), through the same fixed buffer.
 //
 // Failures of the source (Failure) pass to the caller.
 class DecodingReader {
@@ -51,7 +65,9 @@ public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
     explicit DecodingReader(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
-    DecodingReader(ByteSource& source, UnmarkedText unmarked, std::size_t bufferSize = kDefaultBufferSize);
+    // Throws Failure when `unmarked` names an encoding that iconv does not know.
+    DecodingReader(ByteSource& source, const UnmarkedReading& unmarked,
+                   std::size_t bufferSize = kDefaultBufferSize);
 
     ByteOrderMark mark() const noexcept { return m_mark; }
     TextEncoding encoding() const noexcept {
@@ -71,6 +87,7 @@ private:
     bool refill();
     std::size_t decodeBytes(char* out, std::size_t capacity);
     std::size_t decodeUtf8(char* out, std::size_t capacity);
+    std::size_t decodeNamed(char* out, std::size_t capacity);
     std::size_t decodeUtf16(char16_t* out, std::size_t capacity);
     std::size_t decodeUtf32(char16_t* out, std::size_t capacity);
 
@@ -82,6 +99,7 @@ private:
     bool m_atEnd = false;
     ByteOrderMark m_mark = ByteOrderMark::None;
     UnmarkedText m_unmarked = UnmarkedText::Bytes;
+    std::unique_ptr<NamedDecoder> m_named; // a text without a mark in a named encoding
 };
 
 } // namespace tessaline

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 
+#include <map>
+
 namespace tessaline::test {
 namespace {
 
@@ -56,8 +58,9 @@ TEST_F(Form1Test, TheOutputFormatFrameSitsBetweenTheSaveOptionAndStartConverting
     } inside[] = {{"Option8", "JSON layout (classic)", 300},
                   {"Option9", "JSON", 300},
                   {"Option10", "JSON Lines", 300},
-                  {"Check1", "Fields may be quoted (RFC 4180)", 600}};
-    int rowEnd = 0;
+                  {"Check1", "Fields may be quoted (RFC 4180)", 600},
+                  {"Check2", "Numbers and true/false as JSON values", 600}};
+    std::map<int, int> rowEnds; // by top
     for (const auto& c : inside) {
         auto* button = control<QAbstractButton>(c.name);
         EXPECT_EQ(button->parentWidget(), frame) << c.name;
@@ -66,19 +69,16 @@ TEST_F(Form1Test, TheOutputFormatFrameSitsBetweenTheSaveOptionAndStartConverting
         EXPECT_LE(button->sizeHint().width(), button->width()) << c.name << ": the caption fits";
         EXPECT_TRUE(frame->rect().contains(button->geometry())) << c.name;
         EXPECT_EQ(button->font(), option(1)->font()) << c.name;
-        if (c.top == 300) {
-            EXPECT_GT(button->x(), rowEnd) << c.name << " overlaps the button before it";
-            rowEnd = button->geometry().right();
-        }
+        EXPECT_GT(button->x(), rowEnds[c.top]) << c.name << " overlaps the button before it";
+        rowEnds[c.top] = button->geometry().right();
     }
     EXPECT_EQ(frame->font(), control<QGroupBox>("Frame2")->font());
-    auto* check = control<QCheckBox>("Check1");
-    EXPECT_GE(frame->width() - check->geometry().right(), check->width()) << "room for one more check box";
+    EXPECT_EQ(control<QWidget>("Check2")->geometry(), fromTwips(3900, 600, 3840, 255));
 }
 
 TEST_F(Form1Test, TheOutputFormatFrameIsDressedLikeTheOthers) {
     start();
-    for (const char* name : {"Frame7", "Option8", "Option9", "Option10", "Check1"}) {
+    for (const char* name : {"Frame7", "Option8", "Option9", "Option10", "Check1", "Check2"}) {
         QWidget* widget = control<QWidget>(name);
         EXPECT_EQ(widget->palette().color(widget->backgroundRole()), QColor(Qt::white)) << name;
     }
@@ -87,7 +87,7 @@ TEST_F(Form1Test, TheOutputFormatFrameIsDressedLikeTheOthers) {
     dir.write(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(10, 20, 30); }");
     start();
     const QColor face = form->palette().color(QPalette::Button);
-    for (const char* name : {"Frame7", "Option8", "Option9", "Option10", "Check1"}) {
+    for (const char* name : {"Frame7", "Option8", "Option9", "Option10", "Check1", "Check2"}) {
         QWidget* widget = control<QWidget>(name);
         EXPECT_EQ(widget->palette().color(widget->backgroundRole()), face) << name << " with the skin";
     }
@@ -103,7 +103,7 @@ TEST_F(Form1Test, OverTheOutputFormatFrameThePointerIsTheDefaultAndItsButtonsLea
     };
     auto* start = control<QPushButton>("PushButton7");
     const QPointF middle(start->width() / 2.0, start->height() / 2.0);
-    for (const char* name : {"Option8", "Option9", "Option10", "Check1"}) {
+    for (const char* name : {"Option8", "Option9", "Option10", "Check1", "Check2"}) {
         moveOver(start, middle);
         moveOver(control<QWidget>(name), QPointF(3, 3));
         EXPECT_EQ(form->cursor().shape(), Qt::BitmapCursor) << name;
@@ -117,8 +117,10 @@ struct StoredFormatCase {
     const char* name;
     const char* format; // nullptr: absent
     const char* quoted; // nullptr: absent
+    const char* types;  // nullptr: absent
     int selected;       // Option8, 9 or 10
     bool checked;
+    bool typesChecked; // enabled with JSON and JSON Lines only
 };
 
 class Form1StoredFormatTest : public Form1Test, public testing::WithParamInterface<StoredFormatCase> {};
@@ -129,24 +131,30 @@ TEST_P(Form1StoredFormatTest, IsRestoredAndWhatIsNotKnownReadsAsTheDefault) {
         store(QStringLiteral("Format"), QLatin1String(c.format));
     if (c.quoted)
         store(QStringLiteral("Quoted"), QLatin1String(c.quoted));
+    if (c.types)
+        store(QStringLiteral("Types"), QLatin1String(c.types));
     start();
     for (int n = 8; n <= 10; ++n)
         EXPECT_EQ(option(n)->isChecked(), n == c.selected) << "Option" << n;
     EXPECT_EQ(control<QCheckBox>("Check1")->isChecked(), c.checked);
+    EXPECT_EQ(control<QCheckBox>("Check2")->isChecked(), c.typesChecked);
+    EXPECT_EQ(control<QCheckBox>("Check2")->isEnabled(), c.selected != 8);
     EXPECT_EQ(selectedOptions(), QStringLiteral("1000010")) << "the other groups keep their defaults";
     EXPECT_TRUE(fakes.reporter.reports.empty());
     EXPECT_TRUE(fakes.messages.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, Form1StoredFormatTest,
-                         testing::Values(StoredFormatCase{"Absent", nullptr, nullptr, 8, false},
-                                         StoredFormatCase{"Layout", "Layout", "False", 8, false},
-                                         StoredFormatCase{"Json", "Json", "True", 9, true},
-                                         StoredFormatCase{"JsonLines", "JsonLines", "False", 10, false},
-                                         StoredFormatCase{"AnyLetterCase", "jsonlines", "TRUE", 10, true},
-                                         StoredFormatCase{"Unknown", "Xml", "maybe", 8, false},
-                                         StoredFormatCase{"Empty", "", "", 8, false}),
-                         test::CaseName<StoredFormatCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Stores, Form1StoredFormatTest,
+    testing::Values(StoredFormatCase{"Absent", nullptr, nullptr, nullptr, 8, false, false},
+                    StoredFormatCase{"Layout", "Layout", "False", "True", 8, false, true},
+                    StoredFormatCase{"Json", "Json", "True", "False", 9, true, false},
+                    StoredFormatCase{"JsonTyped", "Json", "False", "True", 9, false, true},
+                    StoredFormatCase{"JsonLines", "JsonLines", "False", nullptr, 10, false, false},
+                    StoredFormatCase{"AnyLetterCase", "jsonlines", "TRUE", "true", 10, true, true},
+                    StoredFormatCase{"Unknown", "Xml", "maybe", "maybe", 8, false, false},
+                    StoredFormatCase{"Empty", "", "", "", 8, false, false}),
+    test::CaseName<StoredFormatCase>);
 
 TEST_F(Form1Test, EachFormatClickIsStoredAtOnceAndOnlyItsOwnKey) {
     start();
@@ -156,13 +164,18 @@ TEST_F(Form1Test, EachFormatClickIsStoredAtOnceAndOnlyItsOwnKey) {
         const char* control;
         const char* format;
         const char* quoted;
-    } clicks[] = {{"Option9", "Json", "<absent>"}, {"Option10", "JsonLines", "<absent>"},
-                  {"Check1", "JsonLines", "True"}, {"Option8", "Layout", "True"},
-                  {"Check1", "Layout", "False"},   {"Option9", "Json", "False"}};
+        const char* types;
+    } clicks[] = {{"Check2", "<absent>", "<absent>", "<absent>"}, // not under the classic layout
+                  {"Option9", "Json", "<absent>", "<absent>"},    {"Check2", "Json", "<absent>", "True"},
+                  {"Option10", "JsonLines", "<absent>", "True"},  {"Check1", "JsonLines", "True", "True"},
+                  {"Option8", "Layout", "True", "True"},          {"Check1", "Layout", "False", "True"},
+                  {"Option9", "Json", "False", "True"},           {"Check2", "Json", "False", "False"}};
     for (const auto& click : clicks) {
         QTest::mouseClick(control<QAbstractButton>(click.control), Qt::LeftButton);
         EXPECT_EQ(stored(QStringLiteral("Format")), QLatin1String(click.format)) << click.control;
         EXPECT_EQ(stored(QStringLiteral("Quoted")), QLatin1String(click.quoted)) << click.control;
+        EXPECT_EQ(stored(QStringLiteral("Types")), QLatin1String(click.types)) << click.control;
+        EXPECT_EQ(control<QCheckBox>("Check2")->isEnabled(), !option(8)->isChecked()) << click.control;
     }
     for (int n = 1; n <= 7; ++n)
         EXPECT_EQ(stored(QStringLiteral("Option%1").arg(n)), QStringLiteral("untouched"));

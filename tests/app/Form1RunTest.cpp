@@ -492,6 +492,22 @@ TEST_F(Form1RunTest, AnUnclosedQuoteFailsThatFileAtTheRead) {
     EXPECT_EQ(fakes.messages.texts(), QStringList{QStringLiteral("Done.")});
 }
 
+TEST_F(Form1RunTest, NumbersAndTrueFalseAreJsonValuesWhenTickedAndTheLayoutStaysAsItWas) {
+    store(QStringLiteral("Format"), QStringLiteral("JsonLines"));
+    const QString path = input(QStringLiteral("typed.csv"), "n,s,b\r\n-1.5e3,0050,true\r\n");
+    startWith({path});
+    QTest::mouseClick(control<QCheckBox>("Check2"), Qt::LeftButton);
+    run();
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("typed.jsonl"))),
+              "{\"n\":-1.5e3,\"s\":\"0050\",\"b\":true}\n");
+
+    QTest::mouseClick(option(8), Qt::LeftButton);
+    EXPECT_TRUE(control<QCheckBox>("Check2")->isChecked());
+    run();
+    EXPECT_EQ(TempDir::read(output(QStringLiteral("typed.json"))), convertedAlone(path, QStringLiteral(",")));
+    EXPECT_TRUE(fakes.reporter.reports.empty());
+}
+
 TEST_F(Form1RunTest, TheFormatStaysAsChosenWhenTheRunStarted) {
     const QStringList inputs = {input(QStringLiteral("a.csv"), kQuotedPlain),
                                 input(QStringLiteral("b.csv"), kQuotedPlain)};

@@ -192,6 +192,62 @@ TEST(ConvertCommand, FormatsAndQuotedFields) {
     }
 }
 
+TEST(ConvertCommand, TypedValuesAndNamedEncodings) {
+    TempDir dir;
+    const QString typed = dir.write("typed.csv", "n,t,e,s\n12,true,,0050\n");
+    const QString cyrillic = dir.write("cyrillic.csv", "a\xd6\xc9\xcd\xd1\n1\xd6\xf0\xa3\xd4\xd2"); // KOI8-R
+    const struct {
+        QStringList options;
+        QString input;
+        const char* result;
+        QByteArray expected;
+    } cases[] = {
+        {{"--types"}, typed, "typed.json", "[\n{\"n\":12,\"t\":true,\"e\":\"\",\"s\":\"0050\"}\n]\n"},
+        {{"--types", "--empty-null", "--format", "jsonl"},
+         typed,
+         "typed.jsonl",
+         "{\"n\":12,\"t\":true,\"e\":null,\"s\":\"0050\"}\n"},
+        {{"--empty-null"},
+         typed,
+         "typed.json",
+         "[\n{\"n\":\"12\",\"t\":\"true\",\"e\":null,\"s\":\"0050\"}\n]\n"},
+        {{"--encoding", "KOI8-R", "-d", "ж"},
+         cyrillic,
+         "cyrillic.json",
+         "[\n{\"a\":\"1\",\"имя\":\"Пётр\"}\n]\n"},
+        {{"--encoding", "koi8-r", "-d", "ж", "--format", "layout"},
+         cyrillic,
+         "cyrillic.json",
+         "{\r\n\t{\r\n\t\"a\" : \"1\", \r\n\t\"\xc9\xcd\xd1\" : \"\xf0\xa3\xd4\xd2\"\r\n\t}\r\n}"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = RunCommandAsIs(c.options + QStringList{c.input});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(Escaped(TempDir::read(dir.path(c.result))), Escaped(c.expected))
+            << c.options.join(' ').toStdString();
+    }
+
+    const struct {
+        QStringList options;
+        const char* message;
+    } usage[] = {
+        {{"--format", "layout", "--types"}, "--types needs --format json or jsonl"},
+        {{"--format", "layout", "--empty-null"}, "--empty-null needs --format json or jsonl"},
+        {{"--encoding", "klingon"},
+         "unknown encoding klingon (such as windows-1251, iso-8859-15, koi8-r, shift_jis or gb18030; iconv "
+         "-l "
+         "lists them)"},
+        {{"--format", "layout", "--encoding", "UTF-16LE"},
+         "--format layout needs an encoding that keeps ASCII as it is, not UTF-16LE"},
+    };
+    for (const auto& c : usage) {
+        const CommandResult run = RunCommandAsIs(c.options + QStringList{typed});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  QByteArray("tessaline-convert: ") + c.message + " (see tessaline-convert --help)\n");
+    }
+}
+
 TEST(ConvertCommand, AnUnclosedQuoteFailsItsFileAndWritesNothing) {
     TempDir dir;
     const QString bad = dir.write("bad.csv", "a\r\n\"x\r\n\"\"y\r\n");

@@ -31,6 +31,10 @@ expect() {
 expect --lit : --literal
 expect --form : --format
 expect --no : --no-header
+expect --ty : --types
+expect --em : --empty-null
+expect --encoding koi : koi8-r koi8-u
+expect --encoding=shift : --encoding=shift_jis
 expect -d co : comma comma-space
 expect --format '' : json jsonl layout
 expect --format = js : json jsonl

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Failure.h"
+#include "NamedEncoding.h"
 #include "RecordTransform.h"
 #include "TextDecoder.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -140,6 +142,13 @@ RecordFormat Numbered(RecordFormat format) {
     return format;
 }
 
+// `format` with numbers, true and false written bare, and with `emptyNull` empty fields as null.
+RecordFormat Typed(RecordFormat format, bool types = true, bool emptyNull = false) {
+    format.types = types;
+    format.emptyNull = emptyNull;
+    return format;
+}
+
 // Every control character but CR and LF, then the other characters that might be escaped.
 QByteArray ControlsAndMore() {
     QByteArray bytes;
@@ -228,6 +237,42 @@ const FormatCase kFormatCases[] = {
      "\xEF\xBB\xBF{\r\n\t{\r\n\t\"\xCE\xA9\" : \"\xCE\xA9\"\r\n\t}\r\n}"},
     {"NumberedKeysLayoutUtf16", Raw("\xFF\xFE") + Wide("x,y", 2, false), Numbered(RecordFormat(u",")),
      Raw("\xFF\xFE") + Wide("{\r\n\t{\r\n\t\"1\" : \"x\", \r\n\t\"2\" : \"y\"\r\n\t}\r\n}", 2, false)},
+
+    // Bare values: the grammar alone decides, and a number is written as it stands.
+    {"TypedNumbersAndWords",
+     "a,b,c,d,e,f,g,h,i,j\n-0.5,12,1e9,12345678901234567890123,true,false,0,-0,1.50E+10,2e-03", Typed(Json()),
+     "[\n{\"a\":-0.5,\"b\":12,\"c\":1e9,\"d\":12345678901234567890123,\"e\":true,\"f\":false,\"g\":0,"
+     "\"h\":-0,\"i\":1.50E+10,\"j\":2e-03}\n]\n"},
+    {"TypedLooksLikeNumbersButIsText",
+     "k\n0050\n+1\n.5\n1.\n0x1F\nNaN\nInfinity\n 12\n12 "
+     "\n\"1,5\"\n-\n1e\n1e+\n1.e5\n--1\nTrue\ntru\ntruex\nfals\n\"\"\n\xC3\xA9"
+     "1",
+     Typed(Quoted(kLines)),
+     "{\"k\":\"0050\"}\n{\"k\":\"+1\"}\n{\"k\":\".5\"}\n{\"k\":\"1.\"}\n{\"k\":\"0x1F\"}\n{\"k\":\"NaN\"}\n"
+     "{\"k\":\"Infinity\"}\n{\"k\":\" 12\"}\n{\"k\":\"12 "
+     "\"}\n{\"k\":\"1,5\"}\n{\"k\":\"-\"}\n{\"k\":\"1e\"}\n"
+     "{\"k\":\"1e+\"}\n{\"k\":\"1.e5\"}\n{\"k\":\"--1\"}\n{\"k\":\"True\"}\n{\"k\":\"tru\"}\n"
+     "{\"k\":\"truex\"}\n{\"k\":\"fals\"}\n{\"k\":\"\"}\n{\"k\":\"\xC3\xA9"
+     "1\"}\n"},
+    // Up to eight bytes of sign, digits and dots, and one more.
+    {"TypedShortForms", "k\n01.5\n1.2.3\n-.5\n-0.5\n00\n0.\n-0\n12345678\n123456789\n1234567.\n-1234.5\n9-\n",
+     Typed({",", kLines, false}),
+     "{\"k\":\"01.5\"}\n{\"k\":\"1.2.3\"}\n{\"k\":\"-.5\"}\n{\"k\":-0.5}\n{\"k\":\"00\"}\n{\"k\":\"0.\"}\n"
+     "{\"k\":-0}\n{\"k\":12345678}\n{\"k\":123456789}\n{\"k\":\"1234567.\"}\n{\"k\":-1234.5}\n{\"k\":\"9-\"}"
+     "\n"},
+    // A quoted field is read by its content; an escape in a text that began like a number.
+    {"TypedQuotedFieldsByTheirContent", "a,b,c\n\"12\",\"1\"\"\",\"true\"\n7,\"8\n\",9", Typed(Quoted()),
+     "[\n{\"a\":12,\"b\":\"1\\\"\",\"c\":true},\n{\"a\":7,\"b\":\"8\\n\",\"c\":9}\n]\n"},
+    {"TypedEmptyStaysAString", "a,b,c\n,1,\n", Typed(Json()), "[\n{\"a\":\"\",\"b\":1,\"c\":\"\"}\n]\n"},
+    {"TypedEmptyAsNull", "a,b,c\n,x,\n1,,2", Typed(Json(), true, true),
+     "[\n{\"a\":null,\"b\":\"x\",\"c\":null},\n{\"a\":1,\"b\":null,\"c\":2}\n]\n"},
+    {"EmptyAsNullAlone", "a,b,c\n,12,true\n", Typed(Json(), false, true),
+     "[\n{\"a\":null,\"b\":\"12\",\"c\":\"true\"}\n]\n"},
+    // Members beyond the header and keys that are not built ahead take the same values.
+    {"TypedBeyondTheKeys", "x,1\n2,-3,true,,y", Numbered(Typed({",", kLines, false}, true, true)),
+     "{\"1\":\"x\",\"2\":1}\n{\"1\":2,\"2\":-3,\"3\":true,\"4\":null,\"5\":\"y\"}\n"},
+    {"TypedUtf16", Raw("\xFF\xFE") + Wide(QString::fromUtf16(u"a;b\n1.5;\u00E9\n\u0661;false"), 2, false),
+     Typed(Json(";")), "[\n{\"a\":1.5,\"b\":\"\xC3\xA9\"},\n{\"a\":\"\xD9\xA1\",\"b\":false}\n]\n"},
 
     // Escapes: a quoted value may hold CR and LF too.
     {"EveryControlCharacterIsEscaped", "k\n\"" + ControlsAndMore().replace("\"", "\"\"") + "\"", Quoted(),
@@ -338,6 +383,15 @@ TEST_P(FormatTable, WritesTheExactBytesAtEveryBufferSize) {
 INSTANTIATE_TEST_SUITE_P(Cases, FormatTable, testing::ValuesIn(kFormatCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(FormatJson, AFieldPastTheHeldLimitIsWrittenAsText) {
+    // Digits are held while they may be a number; beyond the limit the field is a string, and
+    // what was held comes out whole.
+    const QByteArray limit(64 << 10, '7');
+    const QByteArray output =
+        ConvertBytesToJson("a,b\n" + limit + "," + limit + "7", Typed({",", kLines, false}), 1000);
+    EXPECT_TRUE(output == "{\"a\":" + limit + ",\"b\":\"" + limit + "7\"}\n");
+}
+
 TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
     // More keys and output than one buffer holds, with every key repeated: too many openings to
     // build ahead, so the header is walked for each row.
@@ -355,6 +409,118 @@ TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
     const QByteArray output =
         ConvertBytesToJson(header + "\n" + row + "\n" + row, {",", kLines, false}, 4096);
     EXPECT_TRUE(output == object + object);
+}
+
+} // namespace
+
+namespace {
+
+// A text of two keys and one record in a named encoding, with a delimiter of its own script. The
+// fields and the delimiter are given in that encoding and in UTF-8.
+struct EncodingCase {
+    const char* name;
+    const char* encoding;
+    std::array<const char*, 5> encoded; // key, key, value, value, delimiter
+    std::array<const char*, 5> utf8;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"Windows1251",
+     "windows-1251",
+     {"\xe8\xec\xff", "\xe3\xee\xf0\xee\xe4", "\xcf\xb8\xf2\xf0", "\xcc\xee\xf1\xea\xe2\xe0", "\xe6"},
+     {"имя", "город", "Пётр", "Москва", "ж"}},
+    {"Koi8R",
+     "KOI8-R",
+     {"\xc9\xcd\xd1", "\xc7\xcf\xd2\xcf\xc4", "\xf0\xa3\xd4\xd2", "\xed\xcf\xd3\xcb\xd7\xc1", "\xd6"},
+     {"имя", "город", "Пётр", "Москва", "ж"}},
+    {"Iso8859_7",
+     "iso-8859-7",
+     {"\xfc\xed\xef\xec\xe1", "\xf0\xfc\xeb\xe7", "\xc1\xe8\xe7\xed\xdc", "\xd0\xdc\xf4\xf1\xe1", "\xf8"},
+     {"όνομα", "πόλη", "Αθηνά", "Πάτρα", "ψ"}},
+    // Second bytes in the ASCII range, "\" among them.
+    {"ShiftJis",
+     "shift_jis",
+     {"\x96\xbc\x91\x4f", "\x93\x73\x8e\x73", "\x93\x8c\x8b\x9e", "\x83\x5c\x83\x74\x83\x67", "\x81\x45"},
+     {"名前", "都市", "東京", "ソフト", "・"}},
+    // Four-byte sequences.
+    {"Gb18030",
+     "gb18030",
+     {"\xc3\xfb\xd7\xd6", "\xb3\xc7\xca\xd0", "\xb1\xb1\xbe\xa9", "\x94\x39\xfc\x36\xa2\xe3", "\xa3\xac"},
+     {"名字", "城市", "北京", "😀€", "，"}},
+};
+
+class NamedEncodingTable : public testing::TestWithParam<EncodingCase> {};
+
+RecordFormat InEncoding(RecordFormat format, const char* encoding) {
+    format.encoding = encoding;
+    return format;
+}
+
+TEST_P(NamedEncodingTable, JsonIsUtf8AndTheLayoutKeepsTheBytes) {
+    const EncodingCase& c = GetParam();
+    const auto& [k1, k2, v1, v2, d] = c.encoded;
+    const auto& [u1, u2, w1, w2, ud] = c.utf8;
+    const QString delimiter = QString::fromUtf8(ud);
+    const QByteArray input = QByteArray(k1) + d + k2 + "\r\n" + v1 + d + v2;
+    const QByteArray json =
+        QByteArray("[\n{\"") + w1 + "\":\"" + w1 + "\",\"" + w2 + "\":\"" + w2 + "\"}\n]\n";
+    const QByteArray layout = QByteArray("{\r\n\t{\r\n\t\"") + k1 + "\" : \"" + v1 + "\", \r\n\t\"" + k2 +
+                              "\" : \"" + v2 + "\"\r\n\t}\r\n}";
+    for (std::size_t size : {1, 2, 3, 5, 4096}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(
+            Escaped(ConvertBytesToJson(input, InEncoding(Json(ud), c.encoding), size)),
+            Escaped(QByteArray("[\n{\"") + u1 + "\":\"" + w1 + "\",\"" + u2 + "\":\"" + w2 + "\"}\n]\n"));
+        EXPECT_EQ(Escaped(ConvertBytesToJson(input, InEncoding(RecordFormat(delimiter), c.encoding), size)),
+                  Escaped(layout));
+    }
+    // Keys given in place of the header are written in the encoding too, and so is a key that
+    // names the record's own values.
+    const RecordFormat given = Keyed(InEncoding(RecordFormat(delimiter), c.encoding),
+                                     {QString::fromUtf8(u1), QString::fromUtf8(u2)});
+    EXPECT_EQ(Escaped(ConvertBytesToJson(QByteArray(v1) + d + v2, given)), Escaped(layout));
+    // A mark decides: the same UTF-8 text marked reads as UTF-8 whatever was named.
+    const QByteArray marked = QByteArray("\xEF\xBB\xBF") + w1 + ud + w2 + "\n" + w1 + ud + w2;
+    EXPECT_EQ(Escaped(ConvertBytesToJson(marked, InEncoding(Json(ud), c.encoding))), Escaped(json));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, NamedEncodingTable, testing::ValuesIn(kEncodingCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(NamedEncoding, InvalidBytesAndACutCharacterAreReplaced) {
+    const struct {
+        const char* encoding;
+        QByteArray input;
+        QByteArray value;
+    } cases[] = {
+        {"windows-1251", "k\na\x98z", "a\xEF\xBF\xBDz"},
+        {"shift_jis", "k\na\xFF\x83\x5c", "a\xEF\xBF\xBD\xE3\x82\xBD"},
+        {"shift_jis", "k\na\x83", "a\xEF\xBF\xBD"},
+        {"gb18030", "k\n\x81\x30", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toHex(' ').toStdString());
+        for (std::size_t size : {1, 2, 4096})
+            EXPECT_EQ(Escaped(ConvertBytesToJson(c.input, InEncoding(Json(), c.encoding), size)),
+                      Escaped("[\n{\"k\":\"" + c.value + "\"}\n]\n"));
+    }
+}
+
+TEST(NamedEncoding, NamesAreThoseOfIconv) {
+    for (const char* name : {"windows-1251", "KOI8-R", "iso-8859-15", "shift_jis", "gb18030", "cp437"})
+        EXPECT_TRUE(IsKnownEncoding(name)) << name;
+    for (const char* name : {"", "no-such-encoding", "utf-8//TRANSLIT"})
+        EXPECT_FALSE(IsKnownEncoding(name)) << name;
+    EXPECT_TRUE(KeepsAscii("shift_jis"));
+    EXPECT_FALSE(KeepsAscii("UTF-16LE"));
+    EXPECT_FALSE(KeepsAscii("EBCDIC-US"));
+    QByteArray bytes;
+    EXPECT_FALSE(EncodeNamed(QString::fromUtf8("ж€"), "koi8-r", bytes));
+    EXPECT_EQ(bytes, "\xd6?");
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 // on the text that the reader decodes. The same input goes through the transform in every format,
 // with and without quoted fields, through small buffers and large, which must give the same
 // bytes: JSON and JSON Lines must parse (QJsonDocument), and without quotes hold the model's keys
-// and fields; quoted reading of a text without quotes must change nothing.
+// and fields; quoted reading of a text without quotes must change nothing. Typed JSON must hold
+// the same fields, bare exactly where the number grammar, true, false or an empty field says; a
+// named encoding must read alike through every buffer.
 //
 // Input: byte 0 describes the delimiter: its low three bits give its length (0 to 7), bit 7 says
 // whether it is given as UTF-16 units (two bytes each, little-endian, lone surrogates allowed)
-// or as Latin-1 bytes. The delimiter follows; the remaining bytes are the file.
+// or as Latin-1 bytes; bit 6 whether typed JSON reads quoted fields, and which encoding is
+// named. The delimiter follows; the remaining bytes are the file.
 
 #include "Failure.h"
 #include "JsonKeys.h"
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringDecoder>
@@ -267,6 +271,61 @@ QByteArray CheckJson(const QByteArray& file, const QString& delimiter, bool quot
     return *json + *lines;
 }
 
+// Typed JSON holds the fields of the plain JSON, with those that the number grammar takes,
+// true and false bare, and empty ones as null.
+void CheckTyped(const QByteArray& file, const QString& delimiter, bool quoted, std::size_t small,
+                std::size_t whole) {
+    RecordFormat typed(delimiter, OutputFormat::Json, quoted);
+    typed.types = typed.emptyNull = true;
+    const std::optional<QByteArray> json = Convert(file, typed, small);
+    Check(json == Convert(file, typed, whole), "the buffer size changes nothing for typed values");
+    if (!json)
+        return;
+    const std::optional<QByteArray> plain = Convert(file, {delimiter, OutputFormat::Json, quoted}, whole);
+    QJsonParseError error;
+    const QJsonArray objects = QJsonDocument::fromJson(*json, &error).array();
+    if (error.error == QJsonParseError::IllegalNumber)
+        return; // a number beyond a double's range, such as 1e999, which the parser refuses
+    Check(error.error == QJsonParseError::NoError, "typed JSON parses");
+    if (json->contains("\xEF\xBB\xBF"))
+        return; // QJsonDocument drops a U+FEFF that opens a string
+    const QJsonArray plainObjects = QJsonDocument::fromJson(*plain).array();
+    Check(objects.size() == plainObjects.size(), "typed JSON has the plain objects");
+    static const QRegularExpression number(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QJsonObject members = objects[i].toObject();
+        const QJsonObject plainMembers = plainObjects[i].toObject();
+        Check(members.keys() == plainMembers.keys(), "typed JSON has the plain names");
+        for (auto member = members.begin(), text = plainMembers.begin(); member != members.end();
+             ++member, ++text) {
+            const QString field = text.value().toString();
+            const QJsonValue value = member.value();
+            const bool bare = number.match(field).hasMatch() || field == u"true" || field == u"false";
+            Check(value.isString() ? value.toString() == field && !bare && !field.isEmpty()
+                  : value.isNull() ? field.isEmpty()
+                  : value.isBool() ? field == (value.toBool() ? u"true" : u"false")
+                                   : value.isDouble() && number.match(field).hasMatch(),
+                  "a value is bare exactly when its field is a number, true, false or empty");
+        }
+    }
+}
+
+// A text without a mark read in a named multibyte encoding gives the same JSON whatever cuts
+// its characters between reads, and JSON that parses.
+void CheckNamedEncoding(const QByteArray& file, const QString& delimiter, const char* encoding,
+                        std::size_t small, std::size_t whole) {
+    RecordFormat format(delimiter, OutputFormat::JsonLines, false);
+    format.encoding = encoding;
+    const std::optional<QByteArray> lines = Convert(file, format, small);
+    Check(lines == Convert(file, format, whole), "the buffer size changes nothing in a named encoding");
+    for (const QByteArray& line : lines->split('\n')) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(line, &error);
+        Check(line.isEmpty() || error.error == QJsonParseError::NoError, "JSON from a named encoding parses");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -330,6 +389,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         jsonText.contains(QChar(0xFEFF)) ? std::nullopt : std::optional(test::LinesOf(jsonText));
     const QByteArray unquoted = CheckJson(file, delimiter, false, small, whole, model, jsonCanMatch);
     const QByteArray quoted = CheckJson(file, delimiter, true, small, whole, std::nullopt, jsonCanMatch);
+    CheckTyped(file, delimiter, data[0] & 0x40, small, whole);
+    CheckNamedEncoding(file, delimiter, data[0] & 0x40 ? "gb18030" : "shift_jis", small, whole);
     const std::optional<QByteArray> quotedLayout =
         Convert(file, {delimiter, OutputFormat::Layout, true}, small);
     Check(quotedLayout == Convert(file, {delimiter, OutputFormat::Layout, true}, whole),

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RawFile.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace tessaline {
+
+// Which fields JSON may write bare.
+struct BareValues {
+    bool numbers = false;     // numbers, true and false
+    bool emptyIsNull = false; // an empty field as null
+};
+
+// Decides, as a field's units arrive in pieces cut anywhere, whether the whole field is a JSON
+// value that may be written bare: a number by RFC 8259's grammar
+//   -? (0 | [1-9][0-9]*) (\.[0-9]+)? ([eE][+-]?[0-9]+)?
+// or `true` or `false`. The grammar alone decides: nothing is parsed into a number, so the
+// field is written byte for byte as it stands, and `0050`, `+1`, `.5`, `1.`, ` 12` stay text.
+//
+// The units of a field that may still be such a value are held (at most kHeldLimit, beyond
+// which the field is text), so memory does not grow with the field. Without `numbers`, nothing
+// is bare but the null that `emptyIsNull` makes of an empty field.
+template <typename Unit> class BareValue {
+public:
+    using View = std::basic_string_view<Unit>;
+    static constexpr std::size_t kHeldLimit = std::size_t{64} << 10;
+
+    explicit BareValue(BareValues values)
+        : m_start(values.numbers ? kStart : kEmptyOnly), m_emptyIsNull(values.emptyIsNull), m_state(m_start) {
+    }
+
+    // Whether the field may still be bare; false once a unit broke the grammar.
+    bool undecided() const noexcept { return m_state != kText; }
+
+    // Takes `text`, the next piece of an undecided field: true when it is held, false when the
+    // field is text (then neither `text` nor any later piece is held).
+    TESSALINE_INLINE bool take(View text) {
+        const std::size_t n = text.size();
+        if (m_state == kStart && n > 0) {
+            // Most fields are told here, without a call: text by its first unit, and a number
+            // that comes whole and short (a sign, digits and a dot) a word at a time.
+            if (kNext[kStart][classOf(text[0])] == kText) {
+                m_state = kText;
+                return false;
+            }
+            if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+                if (n <= 8) {
+                    std::uint64_t word = 0;
+                    const std::uint8_t state = shortStart(text, word);
+                    if (state != kUnknown) {
+                        m_state = state;
+                        if (state == kText)
+                            return false;
+                        std::memcpy(m_held.get(), &word, sizeof word); // room for a word, always
+                        m_size = n;
+                        return true;
+                    }
+                }
+            }
+        }
+        return takeMore(text);
+    }
+
+private:
+    bool takeMore(View text) {
+        if (m_size + text.size() > kHeldLimit) {
+            m_state = kText;
+            return false;
+        }
+        m_state = walk(m_state, text);
+        if (m_state == kText)
+            return false;
+        std::copy(text.begin(), text.end(), m_held.get() + m_size);
+        m_size += text.size();
+        return true;
+    }
+
+public:
+    // What the field held so far: all of it while undecided().
+    View held() const noexcept { return View(m_held.get(), m_size); }
+
+    enum class Ending {
+        Text, // a string after all (such as `1e` or `tru`): held() is its text
+        Held, // held() written bare
+        Null, // an empty field written as null
+    };
+    // How an undecided field that ends here is written.
+    Ending ending() const noexcept {
+        if (kAccepts[m_state])
+            return Ending::Held;
+        return m_size == 0 && m_emptyIsNull ? Ending::Null : Ending::Text;
+    }
+
+    // Ready for the next field.
+    void reset() {
+        m_state = m_start;
+        m_size = 0;
+    }
+
+private:
+    // Unit classes: the bytes that the grammar or the two words name, and all others.
+    enum : std::uint8_t {
+        cOther,
+        cZero,
+        cDigit,
+        cMinus,
+        cPlus,
+        cDot,
+        cLowE,
+        cUpE,
+        cT,
+        cR,
+        cU,
+        cF,
+        cA,
+        cL,
+        cS,
+        kClasses
+    };
+    enum : std::uint8_t {
+        kText, // not a bare value: written as a string
+        kStart,
+        kMinus,
+        kZero,
+        kInt,
+        kDot,
+        kFraction,
+        kExp,
+        kExpSign,
+        kExpDigits,
+        kT,
+        kTr,
+        kTru,
+        kTrue,
+        kF,
+        kFa,
+        kFal,
+        kFals,
+        kFalse,
+        kEmptyOnly, // without `numbers`: only the empty field is undecided
+        kStates,
+        kUnknown = kStates, // not a state: shortStart() cannot tell
+    };
+
+    static constexpr std::array<std::uint8_t, 256> makeClasses() {
+        std::array<std::uint8_t, 256> classes{};
+        classes['0'] = cZero;
+        for (int c = '1'; c <= '9'; ++c)
+            classes[std::size_t(c)] = cDigit;
+        classes['-'] = cMinus;
+        classes['+'] = cPlus;
+        classes['.'] = cDot;
+        classes['e'] = cLowE;
+        classes['E'] = cUpE;
+        classes['t'] = cT;
+        classes['r'] = cR;
+        classes['u'] = cU;
+        classes['f'] = cF;
+        classes['a'] = cA;
+        classes['l'] = cL;
+        classes['s'] = cS;
+        return classes;
+    }
+
+    using Row = std::array<std::uint8_t, kClasses>;
+    static constexpr Row row(std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> moves) {
+        Row r{}; // every other class: text
+        for (const auto& [cls, next] : moves)
+            r[cls] = next;
+        return r;
+    }
+
+    static constexpr std::array<Row, kStates> makeNext() {
+        std::array<Row, kStates> next{};
+        next[kStart] = row({{cMinus, kMinus}, {cZero, kZero}, {cDigit, kInt}, {cT, kT}, {cF, kF}});
+        next[kMinus] = row({{cZero, kZero}, {cDigit, kInt}});
+        next[kZero] = row({{cDot, kDot}, {cLowE, kExp}, {cUpE, kExp}});
+        next[kInt] = row({{cZero, kInt}, {cDigit, kInt}, {cDot, kDot}, {cLowE, kExp}, {cUpE, kExp}});
+        next[kDot] = row({{cZero, kFraction}, {cDigit, kFraction}});
+        next[kFraction] = row({{cZero, kFraction}, {cDigit, kFraction}, {cLowE, kExp}, {cUpE, kExp}});
+        next[kExp] = row({{cPlus, kExpSign}, {cMinus, kExpSign}, {cZero, kExpDigits}, {cDigit, kExpDigits}});
+        next[kExpSign] = row({{cZero, kExpDigits}, {cDigit, kExpDigits}});
+        next[kExpDigits] = row({{cZero, kExpDigits}, {cDigit, kExpDigits}});
+        next[kT] = row({{cR, kTr}});
+        next[kTr] = row({{cU, kTru}});
+        next[kTru] = row({{cLowE, kTrue}});
+        next[kF] = row({{cA, kFa}});
+        next[kFa] = row({{cL, kFal}});
+        next[kFal] = row({{cS, kFals}});
+        next[kFals] = row({{cLowE, kFalse}});
+        return next;
+    }
+
+    static constexpr std::array<bool, kStates> makeAccepts() {
+        std::array<bool, kStates> accepts{};
+        for (std::uint8_t s : {kZero, kInt, kFraction, kExpDigits, kTrue, kFalse})
+            accepts[s] = true;
+        return accepts;
+    }
+
+    static std::uint8_t walk(std::uint8_t state, View text) noexcept {
+        for (Unit unit : text) {
+            state = kNext[state][classOf(unit)];
+            if (state == kText)
+                break;
+        }
+        return state;
+    }
+
+    // The state after `t`, 1 to 8 bytes at the start of a field, found a word at a time rather
+    // than byte by byte when it holds a sign, digits and dots only; else kUnknown (an exponent, a
+    // word, text). `w` is set to the bytes of `t`, the first lowest, the rest zero.
+    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t, std::uint64_t& w) noexcept {
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        constexpr std::uint64_t kLow = ~kHigh;
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        const std::size_t n = t.size();
+        const auto byte = [&](std::size_t i) {
+            return std::uint64_t(static_cast<unsigned char>(t[i])) << (8 * i);
+        };
+        // Overlapping loads of the same bytes.
+        if (n >= 4) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, t.data(), 4);
+            std::memcpy(&last, t.data() + n - 4, 4);
+            w = first | (std::uint64_t(last) << (8 * (n - 4)));
+        } else {
+            w = byte(0) | byte(n / 2) | byte(n - 1);
+        }
+        const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        w &= mask;
+        const std::uint64_t lanes = kHigh & mask;
+        const std::uint64_t low = w & kLow; // no carry between bytes below
+        const std::uint64_t digits = (low + kOnes * 0x50) & ~(low + kOnes * 0x46) & ~w & lanes;
+        const std::uint64_t notDot = w ^ (kOnes * '.');
+        const std::uint64_t dots = ~(((notDot & kLow) + kLow) | notDot) & lanes;
+        const bool minus = t[0] == '-';
+        if ((lanes & ~digits & ~dots & ~(minus ? std::uint64_t{0x80} : 0)) != 0)
+            return kUnknown;
+        const std::size_t m = minus ? 1 : 0;
+        if (n == m)
+            return kMinus;
+        if ((dots & (std::uint64_t{0x80} << (8 * m))) != 0 || (dots & (dots - 1)) != 0)
+            return kText; // ".5", "1.2.3"
+        const bool zero = t[m] == '0';
+        if (dots == 0)
+            return !zero ? kInt : n == m + 1 ? kZero : kText;
+        const std::size_t dot = std::size_t(std::countr_zero(dots)) / 8;
+        if (zero && dot != m + 1)
+            return kText; // "01.5"
+        return dot == n - 1 ? kDot : kFraction;
+    }
+
+    static std::uint8_t classOf(Unit unit) noexcept {
+        using U = std::make_unsigned_t<Unit>;
+        const U u = static_cast<U>(unit);
+        return u < 256 ? kClassOf[u] : std::uint8_t(cOther);
+    }
+
+    static constexpr std::array<std::uint8_t, 256> kClassOf = makeClasses();
+    static constexpr std::array<Row, kStates> kNext = makeNext();
+    static constexpr std::array<bool, kStates> kAccepts = makeAccepts();
+
+    const std::uint8_t m_start;
+    const bool m_emptyIsNull;
+    std::uint8_t m_state;
+    std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit + 8);
+    std::size_t m_size = 0;
+};
+
+} // namespace tessaline
