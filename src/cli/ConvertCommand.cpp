@@ -2,9 +2,10 @@
 #include "ConvertCommand.h"
 
 #include "BatchConversion.h"
+#include "Console.h"
 #include "ErrorReport.h"
 #include "FileNames.h"
-#include "FolderScan.h"
+#include "InputPaths.h"
 #include "KeyList.h"
 #include "NamedEncoding.h"
 #include "ProgressLine.h"
@@ -25,9 +26,6 @@ namespace tessaline {
 namespace {
 
 constexpr int kMaxJobs = 1024;
-
-// The files that a folder PATH stands for: CSV files, plain or compressed.
-constexpr char16_t kInputFilePattern[] = u"*.csv;*.csv.gz;*.csv.zst;*.csv.bz2;*.csv.xz";
 
 // Where the progress line is shown, if it is: a stop signal's notice replaces it.
 std::atomic<std::FILE*> g_progressTerminal = nullptr;
@@ -78,16 +76,6 @@ error. SIGINT, SIGTERM or SIGHUP stops at once, each destination as it was,
 and ends the process by the signal.
 )";
 
-// Returns 0 when the text was written whole, or the error number of the write that failed.
-int print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    errno = 0;
-    const bool written =
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size()) &&
-        std::fflush(stream) == 0;
-    return written ? 0 : (errno != 0 ? errno : EIO);
-}
-
 QString failureLine(const QString& name, const QString& description) {
     return QStringLiteral("tessaline-convert: %1: %2\n").arg(name, description);
 }
@@ -103,7 +91,7 @@ std::optional<OutputFormat> formatNamed(const QString& name) {
 }
 
 int usageError(std::FILE* err, const QString& message) {
-    print(err, QStringLiteral("tessaline-convert: %1 (see tessaline-convert --help)\n").arg(message));
+    Print(err, QStringLiteral("tessaline-convert: %1 (see tessaline-convert --help)\n").arg(message));
     return kExitUsage;
 }
 
@@ -114,19 +102,11 @@ QString platformDescription(int error) {
 // The help or the version, which the caller asked for: an answer that did not reach it is a
 // failure, as for any other output.
 int printAnswer(std::FILE* out, std::FILE* err, const QString& text) {
-    if (const int error = print(out, text); error != 0) {
-        print(err, failureLine(QStringLiteral("write error"), platformDescription(error)));
+    if (const int error = Print(out, text); error != 0) {
+        Print(err, failureLine(QStringLiteral("write error"), platformDescription(error)));
         return kExitSomeFailed;
     }
     return kExitOk;
-}
-
-// A path of the folder scan as the user would write it: no doubled or final separators.
-QString displayedScanPath(const QString& path) {
-    QString clean = CollapseDoubleBackslashes(path, u'/');
-    if (clean.size() > 1 && clean.endsWith(u'/'))
-        clean.chop(1);
-    return QuotedName(clean);
 }
 
 std::optional<QString> delimiterNamed(const QString& name) {
@@ -137,69 +117,6 @@ std::optional<QString> delimiterNamed(const QString& name) {
             return QString::fromLatin1(value);
     }
     return std::nullopt;
-}
-
-// Prints the failures of the folder scan as "tessaline-convert: PATH: DESCRIPTION" and counts
-// them. The scan's own reports name the folder that was given.
-class ScanReporter final : public ErrorReporter {
-public:
-    explicit ScanReporter(std::FILE* err) : m_err(err) {}
-    void setRoot(const QString& root) { m_root = root; }
-    void showErrorReport(const QString&, int, const QString& description) override {
-        leftOut(m_root, description);
-    }
-    void leftOut(const QString& path, const QString& description) {
-        failed(displayedScanPath(path) + QStringLiteral(": ") + description);
-    }
-    void failed(const QString& message) {
-        ++m_failures;
-        print(m_err, QStringLiteral("tessaline-convert: %1\n").arg(message));
-    }
-    int failures() const noexcept { return m_failures; }
-
-private:
-    std::FILE* m_err;
-    QString m_root;
-    int m_failures = 0;
-};
-
-// Adds the inputs that the PATH arguments stand for to `batch`: a file as given, a folder as its
-// tree's ".csv" files, each as soon as the scan takes it, "-" as standard input.
-void addInputs(const QStringList& paths, FileSystem& fs, ScanReporter& reporter, BatchConversion& batch) {
-    FolderScanContext scan{fs, reporter, {}, u'/'};
-    scan.reportLeftOut = [&](const QString& path, const QString& description) {
-        reporter.leftOut(path, description);
-    };
-    qsizetype taken = 0;
-    scan.fileTaken = [&](const QString& file) {
-        ++taken;
-        batch.add({file});
-    };
-    // The files named on the command line are inputs from the start: a result converted before
-    // one of them comes up (x.csv before x.json) must not replace it.
-    QStringList named;
-    for (const QString& path : paths) {
-        if (path != u"-")
-            named << path;
-    }
-    batch.protect(named);
-    for (const QString& path : paths) {
-        if (path == u"-") {
-            batch.add({path, true});
-        } else if (IsFolder(path) == true) {
-            reporter.setRoot(path);
-            const qsizetype before = std::exchange(taken, 0);
-            const int failuresBefore = reporter.failures();
-            ListFilesInTree(path, QStringView(kInputFilePattern), scan);
-            // A folder that gives nothing to convert, and told of no failure, is most likely the
-            // wrong folder.
-            if (taken == 0 && reporter.failures() == failuresBefore)
-                reporter.failed(QStringLiteral("no .csv files in %1").arg(displayedScanPath(path)));
-            taken += before;
-        } else {
-            batch.add({path});
-        }
-    }
 }
 
 // Prints each input's failures in input order, keeps the progress line, and stops the run when a
@@ -229,7 +146,7 @@ public:
             // A reader of standard output that went away (`| head`) knows; the status tells the rest.
             if (input.standardStreams && description == platformDescription(EPIPE))
                 continue;
-            print(m_err, failureLine(name, description));
+            Print(m_err, failureLine(name, description));
         }
     }
     void waiting(const BatchInput& current, qsizetype index, qsizetype count) override {
@@ -405,7 +322,7 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
         settings.choice.kind = OutputChoice::Kind::Folder;
         settings.choice.folder = parser.value(folderOption);
         if (const auto folder = IsFolder(settings.choice.folder); folder != true) {
-            print(err, failureLine(QuotedName(settings.choice.folder),
+            Print(err, failureLine(QuotedName(settings.choice.folder),
                                    platformDescription(folder.has_value() ? ENOTDIR : ENOENT)));
             return kExitUsage;
         }
@@ -422,7 +339,7 @@ int RunConvertCommand(const QStringList& arguments, FileSystem& fs, std::FILE* o
     ScanReporter scanReporter(err);
     CommandListener listener(err, !parser.isSet(quietOption) && ::isatty(::fileno(err)));
     BatchConversion batch(settings, listener);
-    addInputs(paths, fs, scanReporter, batch);
+    AddInputs(paths, fs, scanReporter, batch);
     batch.finish();
     listener.end();
     return scanReporter.failures() == 0 && listener.failedFiles() == 0 ? kExitOk : kExitSomeFailed;
