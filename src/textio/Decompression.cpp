@@ -353,10 +353,7 @@ DecompressingSource::DecompressingSource(ByteSource& raw, std::size_t aheadSize)
     }
 }
 
-DecompressingSource::~DecompressingSource() {
-    if (m_pending.valid())
-        m_pending.wait(); // the thread still uses the decoder and the buffers
-}
+DecompressingSource::~DecompressingSource() = default;
 
 std::size_t DecompressingSource::passThrough(char* data, std::size_t size) {
     // The bytes looked at first, then the rest straight from the source.
@@ -384,7 +381,7 @@ std::size_t DecompressingSource::read(char* data, std::size_t size) {
 }
 
 void DecompressingSource::decodeNext() {
-    m_pending = std::async(std::launch::async, [this] { return decode(m_spare.get(), m_aheadSize); });
+    m_decoding.start();
 }
 
 std::size_t DecompressingSource::readAhead(char* data, std::size_t size) {
@@ -392,7 +389,8 @@ std::size_t DecompressingSource::readAhead(char* data, std::size_t size) {
         if (m_decodedAll)
             return 0;
         // Rethrows the failure that the decompressing ran into, once the bytes before it are read.
-        const std::size_t n = m_pending.get();
+        m_decoding.finish();
+        const std::size_t n = m_spareSize;
         std::swap(m_ahead, m_spare);
         m_aheadBegin = 0;
         m_aheadEnd = n;

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "RawFile.h"
+#include "TaskThread.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <cstddef>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -74,14 +74,16 @@ private:
     bool m_streamEnded = false;
 
     // Read-ahead: `m_ahead` holds decompressed bytes from m_aheadBegin to m_aheadEnd while the
-    // thread of `m_pending` fills `m_spare`.
+    // thread of `m_decoding` fills `m_spare` with `m_spareSize` of them.
     std::size_t m_aheadSize;
     std::unique_ptr<char[]> m_ahead;
     std::unique_ptr<char[]> m_spare;
     std::size_t m_aheadBegin = 0;
     std::size_t m_aheadEnd = 0;
     bool m_decodedAll = false;
-    std::future<std::size_t> m_pending;
+    std::size_t m_spareSize = 0;
+    // Last, so that its thread ends before the decoder and the buffers go.
+    TaskThread m_decoding{[this] { m_spareSize = decode(m_spare.get(), m_aheadSize); }};
 };
 
 } // namespace tessaline

@@ -122,11 +122,15 @@ ResultFile::~ResultFile() {
 }
 
 std::unique_ptr<char[]> ResultFile::finishPending() {
-    if (!m_pending.valid())
+    if (!m_writer.pending())
         return nullptr;
-    std::unique_ptr<char[]> done = std::move(m_inFlight);
-    m_pending.get();
-    return done;
+    try {
+        m_writer.finish();
+    } catch (...) {
+        m_inFlight.reset(); // a failed result holds no more buffers than one that goes on
+        throw;
+    }
+    return std::move(m_inFlight);
 }
 
 std::unique_ptr<char[]> ResultFile::sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) {
@@ -134,14 +138,13 @@ std::unique_ptr<char[]> ResultFile::sendBuffer(std::unique_ptr<char[]> buffer, s
         return BufferedWriter::sendBuffer(std::move(buffer), size);
     std::unique_ptr<char[]> free = finishPending();
     m_inFlight = std::move(buffer);
-    m_pending =
-        std::async(std::launch::async, [this, data = m_inFlight.get(), size] { sendBytes(data, size); });
+    m_inFlightSize = size;
+    m_writer.start();
     return free ? std::move(free) : std::make_unique_for_overwrite<char[]>(bufferSize());
 }
 
 void ResultFile::discard() noexcept {
-    if (m_pending.valid())
-        m_pending.wait(); // the thread still writes to the descriptor
+    m_writer.wait(); // the thread may still write to the descriptor
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
     if (m_temporary.isEmpty())

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "RawFile.h"
+#include "TaskThread.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <future>
 #include <memory>
 #include <mutex>
 
@@ -56,8 +56,8 @@ private:
 // file in 'FOLDER': …"): the destination is never written in place.
 //
 // Bytes go through buffers of `bufferSize`. With `writeBehind`, a full buffer is written on a
-// thread of its own while the next one fills, so a result holds two buffers; without, it is
-// written at once, and a result holds one.
+// thread of the result's own while the next one fills, so a result holds two buffers; without, it
+// is written at once, and a result holds one.
 //
 // Every failure throws Failure with the platform's description.
 class ResultFile final : public BufferedWriter {
@@ -73,7 +73,7 @@ public:
 
 protected:
     void sendBytes(const char* data, std::size_t size) override;
-    // With write-behind, writes a full buffer on a thread of its own while the next one fills: the
+    // With write-behind, writes a full buffer on the result's thread while the next one fills: the
     // conversion and the file system's work overlap. A failure comes out at the next buffer or at
     // commit().
     std::unique_ptr<char[]> sendBuffer(std::unique_ptr<char[]> buffer, std::size_t size) override;
@@ -83,8 +83,8 @@ private:
     std::unique_ptr<char[]> finishPending();
     void discard() noexcept;
 
-    std::future<void> m_pending;
     std::unique_ptr<char[]> m_inFlight;
+    std::size_t m_inFlightSize = 0;
 
     ResultFileCalls& m_calls;
     const bool m_writeBehind;
@@ -92,6 +92,8 @@ private:
     QByteArray m_temporary;
     int m_fd = -1;
     bool m_committed = false;
+    // Last, so that its thread ends before anything that it writes from goes.
+    TaskThread m_writer{[this] { sendBytes(m_inFlight.get(), m_inFlightSize); }};
 };
 
 // Removes the temporary files of every result being written, and returns a lock that keeps any
