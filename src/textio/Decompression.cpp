@@ -2,11 +2,7 @@
 #include "Decompression.h"
 
 #include "Failure.h"
-
-#include <bzlib.h>
-#include <lzma.h>
-#include <zlib.h>
-#include <zstd.h>
+#include "StreamDecoders.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,8 +16,6 @@ namespace {
 // Compressed bytes are read this many at a time: enough to keep system calls rare, little
 // beside the decoders' own state.
 constexpr std::size_t kInputChunk = std::size_t{128} << 10;
-
-constexpr char kTruncated[] = "unexpected end of compressed data";
 
 struct Magic {
     Compression compression;
@@ -56,243 +50,6 @@ bool undecided(QByteArrayView head) {
     return std::any_of(std::begin(kMagics), std::end(kMagics), [&](const Magic& magic) {
         return std::size_t(head.size()) < magic.bytes.size() && agrees(magic, head);
     });
-}
-
-const char* formatName(Compression compression) {
-    switch (compression) {
-    case Compression::Gzip:
-        return "gzip";
-    case Compression::Zstd:
-        return "zstd";
-    case Compression::Bzip2:
-        return "bzip2";
-    case Compression::Xz:
-        return "xz";
-    case Compression::None:
-        break;
-    }
-    return "";
-}
-
-[[noreturn]] void throwBadData(Compression compression, const QString& what) {
-    throw Failure(QStringLiteral("%1: %2").arg(QLatin1String(formatName(compression)), what));
-}
-
-[[noreturn]] void throwBadData(Compression compression, const char* what) {
-    throwBadData(compression, QString::fromUtf8(what));
-}
-
-// The libraries count in unsigned int.
-unsigned int clampedToUInt(std::size_t size) {
-    return unsigned(std::min<std::size_t>(size, UINT_MAX));
-}
-
-} // namespace
-
-class DecompressingSource::Decoder {
-public:
-    virtual ~Decoder() = default;
-    // Decodes from [in, in + inLeft) into [out, out + outLeft), moving both on; `last` when no
-    // input follows what is given. Returns true at the end of a stream (a gzip member, a zstd
-    // frame, a bzip2 stream; all of an xz input). Throws Failure for corrupt data.
-    virtual bool decode(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft,
-                        bool last) = 0;
-    // Gets ready for a further stream after the one that ended.
-    virtual void restart() = 0;
-};
-
-namespace {
-
-class GzipDecoder final : public DecompressingSource::Decoder {
-public:
-    GzipDecoder() {
-        // 16: the gzip wrapper, with its header and its check.
-        if (inflateInit2(&m_z, 15 + 16) != Z_OK)
-            throwBadData(Compression::Gzip, zError(Z_MEM_ERROR));
-    }
-    ~GzipDecoder() override { inflateEnd(&m_z); }
-
-    bool decode(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft, bool) override {
-        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-        m_z.avail_in = clampedToUInt(inLeft);
-        m_z.next_out = reinterpret_cast<Bytef*>(out);
-        m_z.avail_out = clampedToUInt(outLeft);
-        const unsigned int inGiven = m_z.avail_in;
-        const unsigned int outGiven = m_z.avail_out;
-        const int result = inflate(&m_z, Z_NO_FLUSH);
-        in += inGiven - m_z.avail_in;
-        inLeft -= inGiven - m_z.avail_in;
-        out += outGiven - m_z.avail_out;
-        outLeft -= outGiven - m_z.avail_out;
-        switch (result) {
-        case Z_STREAM_END:
-            return true;
-        case Z_OK:
-        case Z_BUF_ERROR: // no progress possible: the caller knows why
-            return false;
-        default:
-            throwBadData(Compression::Gzip, m_z.msg ? m_z.msg : zError(result));
-        }
-    }
-    void restart() override { inflateReset(&m_z); }
-
-private:
-    z_stream m_z{};
-};
-
-class ZstdDecoder final : public DecompressingSource::Decoder {
-public:
-    ZstdDecoder() : m_stream(ZSTD_createDStream()) {
-        if (!m_stream)
-            throwBadData(Compression::Zstd, "cannot allocate memory");
-    }
-    ~ZstdDecoder() override { ZSTD_freeDStream(m_stream); }
-
-    bool decode(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft, bool) override {
-        ZSTD_inBuffer input{in, inLeft, 0};
-        ZSTD_outBuffer output{out, outLeft, 0};
-        const std::size_t result = ZSTD_decompressStream(m_stream, &output, &input);
-        if (ZSTD_isError(result))
-            throwBadData(Compression::Zstd, ZSTD_getErrorName(result));
-        in += input.pos;
-        inLeft -= input.pos;
-        out += output.pos;
-        outLeft -= output.pos;
-        return result == 0; // a frame decoded and flushed whole
-    }
-    void restart() override {} // the next frame starts by itself
-
-private:
-    ZSTD_DStream* m_stream;
-};
-
-class Bzip2Decoder final : public DecompressingSource::Decoder {
-public:
-    Bzip2Decoder() { start(); }
-    ~Bzip2Decoder() override { BZ2_bzDecompressEnd(&m_bz); }
-
-    bool decode(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft, bool) override {
-        m_bz.next_in = const_cast<char*>(in);
-        m_bz.avail_in = clampedToUInt(inLeft);
-        m_bz.next_out = out;
-        m_bz.avail_out = clampedToUInt(outLeft);
-        const unsigned int inGiven = m_bz.avail_in;
-        const unsigned int outGiven = m_bz.avail_out;
-        const int result = BZ2_bzDecompress(&m_bz);
-        in += inGiven - m_bz.avail_in;
-        inLeft -= inGiven - m_bz.avail_in;
-        out += outGiven - m_bz.avail_out;
-        outLeft -= outGiven - m_bz.avail_out;
-        switch (result) {
-        case BZ_STREAM_END:
-            return true;
-        case BZ_OK:
-            return false;
-        default:
-            throwBadData(Compression::Bzip2, describe(result));
-        }
-    }
-    void restart() override {
-        BZ2_bzDecompressEnd(&m_bz);
-        start();
-    }
-
-private:
-    void start() {
-        m_bz = {};
-        if (const int result = BZ2_bzDecompressInit(&m_bz, 0, 0); result != BZ_OK)
-            throwBadData(Compression::Bzip2, describe(result));
-    }
-    static QString describe(int result) {
-        switch (result) {
-        case BZ_DATA_ERROR:
-            return QStringLiteral("data integrity (CRC) error in data");
-        case BZ_DATA_ERROR_MAGIC:
-            return QStringLiteral("not bzip2 data");
-        case BZ_MEM_ERROR:
-            return QStringLiteral("cannot allocate memory");
-        default:
-            return QStringLiteral("library error %1").arg(result);
-        }
-    }
-
-    bz_stream m_bz{};
-};
-
-class XzDecoder final : public DecompressingSource::Decoder {
-public:
-    XzDecoder() { start(); }
-    ~XzDecoder() override { lzma_end(&m_lzma); }
-
-    bool decode(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft, bool last) override {
-        m_lzma.next_in = reinterpret_cast<const uint8_t*>(in);
-        m_lzma.avail_in = inLeft;
-        m_lzma.next_out = reinterpret_cast<uint8_t*>(out);
-        m_lzma.avail_out = outLeft;
-        const lzma_ret result = lzma_code(&m_lzma, last ? LZMA_FINISH : LZMA_RUN);
-        in += inLeft - m_lzma.avail_in;
-        inLeft = m_lzma.avail_in;
-        out += outLeft - m_lzma.avail_out;
-        outLeft = m_lzma.avail_out;
-        switch (result) {
-        case LZMA_STREAM_END:
-            return true;
-        case LZMA_OK:
-            return false;
-        default:
-            throwBadData(Compression::Xz, describe(result));
-        }
-    }
-    void restart() override {
-        lzma_end(&m_lzma);
-        start();
-    }
-
-private:
-    void start() {
-        m_lzma = LZMA_STREAM_INIT;
-        // Streams one after another decode as one, as xz itself reads them; like xz, no limit on
-        // the memory that a stream's dictionary asks for.
-        if (const lzma_ret result = lzma_stream_decoder(&m_lzma, UINT64_MAX, LZMA_CONCATENATED);
-            result != LZMA_OK)
-            throwBadData(Compression::Xz, describe(result));
-    }
-    static const char* describe(lzma_ret result) {
-        switch (result) {
-        case LZMA_BUF_ERROR:
-            return kTruncated;
-        case LZMA_DATA_ERROR:
-            return "compressed data is corrupt";
-        case LZMA_FORMAT_ERROR:
-            return "file format not recognized";
-        case LZMA_OPTIONS_ERROR:
-            return "unsupported options";
-        case LZMA_MEM_ERROR:
-            return "cannot allocate memory";
-        case LZMA_MEMLIMIT_ERROR:
-            return "memory usage limit reached";
-        default:
-            return "internal error";
-        }
-    }
-
-    lzma_stream m_lzma = LZMA_STREAM_INIT;
-};
-
-std::unique_ptr<DecompressingSource::Decoder> decoderFor(Compression compression) {
-    switch (compression) {
-    case Compression::Gzip:
-        return std::make_unique<GzipDecoder>();
-    case Compression::Zstd:
-        return std::make_unique<ZstdDecoder>();
-    case Compression::Bzip2:
-        return std::make_unique<Bzip2Decoder>();
-    case Compression::Xz:
-        return std::make_unique<XzDecoder>();
-    case Compression::None:
-        break;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -342,7 +99,7 @@ DecompressingSource::DecompressingSource(ByteSource& raw, std::size_t aheadSize)
         m_inEnd += n;
     }
     m_compression = CompressionOfHead(QByteArrayView(m_in.data(), qsizetype(m_inEnd)));
-    m_decoder = decoderFor(m_compression);
+    m_decoder = DecoderFor(m_compression);
     if (!m_decoder)
         return;
     m_in.resize(kInputChunk);
@@ -427,8 +184,8 @@ std::size_t DecompressingSource::decode(char* data, std::size_t size) {
         // An xz input ends without progress once it is told that no input follows.
         if (inLeft == inBefore && outLeft == outBefore && (!m_streamEnded || inLeft > 0)) {
             // Stuck: no input left to give, or input that the decoder will not take.
-            throwBadData(m_compression,
-                         inLeft == 0 && m_rawEnded ? kTruncated : "compressed data is corrupt");
+            ThrowBadData(m_compression,
+                         inLeft == 0 && m_rawEnded ? kTruncatedStream : "compressed data is corrupt");
         }
     }
     return size - outLeft;
