@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaline {
 
 // Which fields JSON may write bare.
@@ -33,6 +37,10 @@ struct BareValues {
 // The units of a field that may still be such a value are held (at most kHeldLimit, beyond
 // which the field is text), so memory does not grow with the field. Without `numbers`, nothing
 // is bare but the null that `emptyIsNull` makes of an empty field.
+//
+// 8-bit units are lent, not copied, by the first piece of a field that holds any: held() shows
+// the caller's units, which must stay in place until the field ends, the next piece comes or
+// keep() is called.
 template <typename Unit> class BareValue {
 public:
     using View = std::basic_string_view<Unit>;
@@ -52,19 +60,18 @@ public:
         if (m_state == kStart && n > 0) {
             // Most fields are told here, without a call: text by its first unit, and a number
             // that comes whole and short (a sign, digits and a dot) a word at a time.
-            if (kNext[kStart][classOf(text[0])] == kText) {
+            if (textAtStart(text[0])) {
                 m_state = kText;
                 return false;
             }
-            if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
-                if (n <= 8) {
-                    std::uint64_t word = 0;
-                    const std::uint8_t state = shortStart(text, word);
+            if constexpr (kLends && std::endian::native == std::endian::little) {
+                if (n <= kShort) {
+                    const std::uint8_t state = shortStart(text);
                     if (state != kUnknown) {
                         m_state = state;
                         if (state == kText)
                             return false;
-                        std::memcpy(m_held.get(), &word, sizeof word); // room for a word, always
+                        m_data = text.data();
                         m_size = n;
                         return true;
                     }
@@ -72,6 +79,16 @@ public:
             }
         }
         return takeMore(text);
+    }
+
+    static constexpr bool kLends = sizeof(Unit) == 1;
+
+    // Copies the units lent by the field's first piece, before the caller reuses them.
+    void keep() {
+        if (m_data != m_held.get()) {
+            std::copy(m_data, m_data + m_size, m_held.get());
+            m_data = m_held.get();
+        }
     }
 
 private:
@@ -83,20 +100,28 @@ private:
         m_state = walk(m_state, text);
         if (m_state == kText)
             return false;
-        std::copy(text.begin(), text.end(), m_held.get() + m_size);
+        if (kLends && m_size == 0) {
+            m_data = text.data();
+        } else {
+            keep();
+            std::copy(text.begin(), text.end(), m_held.get() + m_size);
+        }
         m_size += text.size();
         return true;
     }
 
 public:
     // What the field held so far: all of it while undecided().
-    View held() const noexcept { return View(m_held.get(), m_size); }
+    View held() const noexcept { return View(m_data, m_size); }
 
     enum class Ending {
         Text, // a string after all (such as `1e` or `tru`): held() is its text
         Held, // held() written bare
         Null, // an empty field written as null
     };
+    // Whether the field, if it ends here, is written bare as held(): true only while undecided().
+    bool complete() const noexcept { return kAccepts[m_state]; }
+
     // How an undecided field that ends here is written.
     Ending ending() const noexcept {
         if (kAccepts[m_state])
@@ -107,7 +132,7 @@ public:
     // Ready for the next field.
     void reset() {
         m_state = m_start;
-        m_size = 0;
+        m_size = 0; // m_data matters no more: nothing is held
     }
 
 private:
@@ -220,19 +245,27 @@ private:
         return state;
     }
 
-    // The state after `t`, 1 to 8 bytes at the start of a field, found a word at a time rather
-    // than byte by byte when it holds a sign, digits and dots only; else kUnknown (an exponent, a
-    // word, text). `w` is set to the bytes of `t`, the first lowest, the rest zero.
-    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t, std::uint64_t& w) noexcept {
-        constexpr std::uint64_t kHigh = 0x8080808080808080;
-        constexpr std::uint64_t kLow = ~kHigh;
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
+    // The state after `t`, 1 to kShort bytes at the start of a field, found a word at a time
+    // rather than byte by byte when it is told by its digits, the unit after them and whether
+    // more than one unit is no digit; else kUnknown (a sign, an exponent, a word).
+#if defined(__SSE2__)
+    static constexpr std::size_t kShort = 16;
+#else
+    static constexpr std::size_t kShort = 8;
+#endif
+    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t) noexcept {
         const std::size_t n = t.size();
         const auto byte = [&](std::size_t i) {
             return std::uint64_t(static_cast<unsigned char>(t[i])) << (8 * i);
         };
-        // Overlapping loads of the same bytes.
-        if (n >= 4) {
+        // The bytes of `t` up to 8, the first lowest, the rest zero, by overlapping loads of the same
+        // bytes; beyond 8, the first 8 and the last 8 (which overlap) in `high`.
+        std::uint64_t w = 0;
+        std::uint64_t high = 0;
+        if (n > 8) {
+            std::memcpy(&w, t.data(), 8);
+            std::memcpy(&high, t.data() + n - 8, 8);
+        } else if (n >= 4) {
             std::uint32_t first = 0;
             std::uint32_t last = 0;
             std::memcpy(&first, t.data(), 4);
@@ -241,28 +274,53 @@ private:
         } else {
             w = byte(0) | byte(n / 2) | byte(n - 1);
         }
-        const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-        w &= mask;
-        const std::uint64_t lanes = kHigh & mask;
-        const std::uint64_t low = w & kLow; // no carry between bytes below
-        const std::uint64_t digits = (low + kOnes * 0x50) & ~(low + kOnes * 0x46) & ~w & lanes;
-        const std::uint64_t notDot = w ^ (kOnes * '.');
-        const std::uint64_t dots = ~(((notDot & kLow) + kLow) | notDot) & lanes;
-        const bool minus = t[0] == '-';
-        if ((lanes & ~digits & ~dots & ~(minus ? std::uint64_t{0x80} : 0)) != 0)
+#if defined(__SSE2__)
+        // Bit i: byte i is no digit.
+        const auto noDigits = [](__m128i v) {
+            const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                                 _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+            return ~unsigned(_mm_movemask_epi8(digits));
+        };
+        unsigned others = 0;
+        if (n <= 8) {
+            others = noDigits(_mm_cvtsi64_si128(static_cast<long long>(w))) & ((1U << n) - 1);
+        } else {
+            const unsigned mask =
+                noDigits(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(w)));
+            others = (mask & 0xFF) | (((mask >> 8) & 0xFF) << (n - 8));
+        }
+        constexpr int kBitsPerByte = 1;
+#else
+        // The top bit of byte i: byte i is no digit. A digit, less '0', is 0 to 9: nothing in its
+        // high half, and no carry out of its low half when 6 is added.
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        (void)high; // never beyond 8 here
+        const std::uint64_t x = w ^ (kOnes * '0');
+        const std::uint64_t nonDigit = ((x & (kOnes * 0xF0)) | ((x & (kOnes * 0x0F)) + kOnes * 0x06)) &
+                                       (kOnes * 0xF0) & (~std::uint64_t{0} >> (64 - 8 * n));
+        const std::uint64_t others =
+            (((nonDigit & (kOnes * 0x7F)) + kOnes * 0x70) | nonDigit) & (kOnes * 0x80);
+        constexpr int kBitsPerByte = 8;
+#endif
+        const bool zero = (w & 0xFF) == '0';
+        if (others == 0)
+            return !zero ? kInt : n == 1 ? kZero : kText;
+        const std::size_t at = std::size_t(std::countr_zero(others)) / kBitsPerByte;
+        if (at == 0)
+            return kUnknown; // a sign or a word
+        if (zero && at != 1)
+            return kText; // "01.5", "00"
+        switch (t[at]) {
+        case '.':
+            if ((others & (others - 1)) != 0)
+                return kUnknown;
+            return at == n - 1 ? kDot : kFraction;
+        case 'e':
+        case 'E':
             return kUnknown;
-        const std::size_t m = minus ? 1 : 0;
-        if (n == m)
-            return kMinus;
-        if ((dots & (std::uint64_t{0x80} << (8 * m))) != 0 || (dots & (dots - 1)) != 0)
-            return kText; // ".5", "1.2.3"
-        const bool zero = t[m] == '0';
-        if (dots == 0)
-            return !zero ? kInt : n == m + 1 ? kZero : kText;
-        const std::size_t dot = std::size_t(std::countr_zero(dots)) / 8;
-        if (zero && dot != m + 1)
-            return kText; // "01.5"
-        return dot == n - 1 ? kDot : kFraction;
+        default:
+            return kText; // "2014-02-01"
+        }
     }
 
     static std::uint8_t classOf(Unit unit) noexcept {
@@ -272,6 +330,18 @@ private:
     }
 
     static constexpr std::array<std::uint8_t, 256> kClassOf = makeClasses();
+    // The units that no bare value starts with, told in one load.
+    static constexpr std::array<bool, 256> kTextAtStart = [] {
+        std::array<bool, 256> text{};
+        for (std::size_t u = 0; u < 256; ++u)
+            text[u] = makeNext()[kStart][makeClasses()[u]] == kText;
+        return text;
+    }();
+    static bool textAtStart(Unit unit) noexcept {
+        using U = std::make_unsigned_t<Unit>;
+        const U u = static_cast<U>(unit);
+        return u >= 256 || kTextAtStart[u];
+    }
     static constexpr std::array<Row, kStates> kNext = makeNext();
     static constexpr std::array<bool, kStates> kAccepts = makeAccepts();
 
@@ -279,6 +349,7 @@ private:
     const bool m_emptyIsNull;
     std::uint8_t m_state;
     std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit + 8);
+    const Unit* m_data = m_held.get(); // the held units: m_held's, or lent
     std::size_t m_size = 0;
 };
 

@@ -54,7 +54,7 @@ public:
                 first = m_keys.openings()[0];
             else
                 m_keys.extraMember(0, first);
-            first.replace(0, 2, "{");
+            first = "{" + first.substr(2); // not replace(): GCC 12 warns of it falsely at -O3 (-Wrestrict)
             m_firstRowOpen = std::string(rowPrefix(true)) + first;
             m_rowOpen = std::string(rowPrefix(false)) + first;
         }
@@ -88,7 +88,8 @@ public:
         writeText(m_out, text);
     }
 
-    // Told before each buffer of 8-bit units that the splitter cuts, and whether a field of it
+    // Told before each buffer of 8-bit units that the splitter cuts (endChunk() after it: a typed
+    // writer holds on to the units of a field until then), and whether a field of it
     // may hold a line end (the buffer goes on with a quoted value). When nothing in it that a
     // field may hold needs an escape, its fields are copied as they are; else a piece is copied
     // as it is when the buffer's escape masks show nothing to escape in it.
@@ -97,6 +98,12 @@ public:
         m_escapes.reset();
         m_cleanChunk =
             lineEndsInFields ? FindJsonEscape(chunk, 0) == chunk.size() : OnlyLineEndsNeedEscapes(chunk);
+    }
+
+    // Told after each buffer that beginChunk() announced, before its units are reused.
+    void endChunk() {
+        if constexpr (Typed)
+            m_value.keep();
     }
 
     TESSALINE_INLINE void nextField() {
@@ -164,7 +171,10 @@ private:
 
     TESSALINE_INLINE void endValue() {
         if constexpr (Typed) {
-            if (m_value.undecided()) {
+            if (m_value.complete()) [[likely]] {
+                writeHeld();
+                m_bare = true;
+            } else if (m_value.undecided()) {
                 switch (m_value.ending()) {
                 case BareValue<Unit>::Ending::Text:
                     openString();

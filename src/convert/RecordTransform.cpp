@@ -55,13 +55,16 @@ std::size_t readUnits(DecodingReader& reader, Unit* out, std::size_t capacity, i
 template <typename Unit, typename Split>
 void feedToEnd(DecodingReader& reader, Split& splitter, UnitBuffer<Unit>& buffer, std::size_t end, bool atEnd,
                int& step, std::size_t chunk,
-               const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {}) {
+               const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {},
+               const std::function<void()>& afterChunk = {}) {
     std::size_t begin = 0;
     for (;;) {
         const std::basic_string_view<Unit> units(buffer.data() + begin, end - begin);
         if (beforeChunk)
             beforeChunk(units);
         begin += splitter.feed(units, atEnd);
+        if (afterChunk)
+            afterChunk();
         if (atEnd)
             return;
         // Left over: at most the start of a delimiter, or a quote whose meaning comes next.
@@ -78,10 +81,11 @@ void feedToEnd(DecodingReader& reader, Split& splitter, UnitBuffer<Unit>& buffer
 // Streams the whole text through `splitter`, whose writer takes the first record as the header.
 template <typename Unit, typename Split>
 void streamRecords(DecodingReader& reader, Split& splitter, int& step, std::size_t chunk,
-                   const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {}) {
+                   const std::function<void(std::basic_string_view<Unit>)>& beforeChunk = {},
+                   const std::function<void()>& afterChunk = {}) {
     chunk = std::max<std::size_t>(chunk, 4);
     UnitBuffer<Unit> buffer(chunk);
-    feedToEnd(reader, splitter, buffer, 0, false, step, chunk, beforeChunk);
+    feedToEnd(reader, splitter, buffer, 0, false, step, chunk, beforeChunk, afterChunk);
 }
 
 // Feeds the text to the splitter of `format` with `rows` behind a HeaderThenRows, which takes
@@ -94,12 +98,15 @@ void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, cons
         records.giveHeader(GivenKeyUnits<Unit>(format, reader.encoding()));
     const auto stream = [&](auto& splitter) {
         if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view(), true); })
-            streamRecords<Unit>(reader, splitter, step, chunk, [&](std::string_view units) {
-                bool inQuotes = false;
-                if constexpr (requires { splitter.inQuotedValue(); })
-                    inQuotes = splitter.inQuotedValue();
-                rows.beginChunk(units, inQuotes);
-            });
+            streamRecords<Unit>(
+                reader, splitter, step, chunk,
+                [&](std::string_view units) {
+                    bool inQuotes = false;
+                    if constexpr (requires { splitter.inQuotedValue(); })
+                        inQuotes = splitter.inQuotedValue();
+                    rows.beginChunk(units, inQuotes);
+                },
+                [&] { rows.endChunk(); });
         else
             streamRecords<Unit>(reader, splitter, step, chunk);
     };
