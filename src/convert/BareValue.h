@@ -34,13 +34,11 @@ struct BareValues {
 // or `true` or `false`. The grammar alone decides: nothing is parsed into a number, so the
 // field is written byte for byte as it stands, and `0050`, `+1`, `.5`, `1.`, ` 12` stay text.
 //
-// The units of a field that may still be such a value are held (at most kHeldLimit, beyond
-// which the field is text), so memory does not grow with the field. Without `numbers`, nothing
-// is bare but the null that `emptyIsNull` makes of an empty field.
-//
-// 8-bit units are lent, not copied, by the first piece of a field that holds any: held() shows
-// the caller's units, which must stay in place until the field ends, the next piece comes or
-// keep() is called.
+// A field that comes whole, in one piece, is judged at once by whole(). The units of a field
+// that comes in pieces are held while it may still be such a value (at most kHeldLimit, beyond
+// which the field is text, as a whole field of that length is), so memory does not grow with
+// the field. Without `numbers`, nothing is bare but the null that `emptyIsNull` makes of an
+// empty field.
 template <typename Unit> class BareValue {
 public:
     using View = std::basic_string_view<Unit>;
@@ -53,46 +51,34 @@ public:
     // Whether the field may still be bare; false once a unit broke the grammar.
     bool undecided() const noexcept { return m_state != kText; }
 
+    enum class Ending {
+        Text, // a string (such as `1e` or `tru`)
+        Bare, // written bare, as it stands
+        Null, // an empty field written as null
+    };
+
+    // How a field that came whole, as `text`, is written; `padded`: as in shortStart().
+    TESSALINE_INLINE Ending whole(View text, bool padded = false) const noexcept {
+        const std::size_t n = text.size();
+        if (n == 0)
+            return m_emptyIsNull ? Ending::Null : Ending::Text;
+        // Most fields are told by their first unit, and most numbers (short, of digits and a
+        // dot) a word at a time.
+        if (m_start != kStart || textAtStart(text[0]))
+            return Ending::Text;
+        std::uint8_t state = kUnknown;
+        if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+            if (n <= kShort)
+                state = shortStart(text, padded);
+        }
+        if (state == kUnknown)
+            state = n > kHeldLimit ? std::uint8_t(kText) : walk(kStart, text);
+        return kAccepts[state] ? Ending::Bare : Ending::Text;
+    }
+
     // Takes `text`, the next piece of an undecided field: true when it is held, false when the
     // field is text (then neither `text` nor any later piece is held).
-    TESSALINE_INLINE bool take(View text) {
-        const std::size_t n = text.size();
-        if (m_state == kStart && n > 0) {
-            // Most fields are told here, without a call: text by its first unit, and a number
-            // that comes whole and short (a sign, digits and a dot) a word at a time.
-            if (textAtStart(text[0])) {
-                m_state = kText;
-                return false;
-            }
-            if constexpr (kLends && std::endian::native == std::endian::little) {
-                if (n <= kShort) {
-                    const std::uint8_t state = shortStart(text);
-                    if (state != kUnknown) {
-                        m_state = state;
-                        if (state == kText)
-                            return false;
-                        m_data = text.data();
-                        m_size = n;
-                        return true;
-                    }
-                }
-            }
-        }
-        return takeMore(text);
-    }
-
-    static constexpr bool kLends = sizeof(Unit) == 1;
-
-    // Copies the units lent by the field's first piece, before the caller reuses them.
-    void keep() {
-        if (m_data != m_held.get()) {
-            std::copy(m_data, m_data + m_size, m_held.get());
-            m_data = m_held.get();
-        }
-    }
-
-private:
-    bool takeMore(View text) {
+    bool take(View text) {
         if (m_size + text.size() > kHeldLimit) {
             m_state = kText;
             return false;
@@ -100,39 +86,25 @@ private:
         m_state = walk(m_state, text);
         if (m_state == kText)
             return false;
-        if (kLends && m_size == 0) {
-            m_data = text.data();
-        } else {
-            keep();
-            std::copy(text.begin(), text.end(), m_held.get() + m_size);
-        }
+        std::copy(text.begin(), text.end(), m_held.get() + m_size);
         m_size += text.size();
         return true;
     }
 
-public:
     // What the field held so far: all of it while undecided().
-    View held() const noexcept { return View(m_data, m_size); }
-
-    enum class Ending {
-        Text, // a string after all (such as `1e` or `tru`): held() is its text
-        Held, // held() written bare
-        Null, // an empty field written as null
-    };
-    // Whether the field, if it ends here, is written bare as held(): true only while undecided().
-    bool complete() const noexcept { return kAccepts[m_state]; }
+    View held() const noexcept { return View(m_held.get(), m_size); }
 
     // How an undecided field that ends here is written.
     Ending ending() const noexcept {
         if (kAccepts[m_state])
-            return Ending::Held;
+            return Ending::Bare;
         return m_size == 0 && m_emptyIsNull ? Ending::Null : Ending::Text;
     }
 
     // Ready for the next field.
     void reset() {
         m_state = m_start;
-        m_size = 0; // m_data matters no more: nothing is held
+        m_size = 0;
     }
 
 private:
@@ -247,33 +219,15 @@ private:
 
     // The state after `t`, 1 to kShort bytes at the start of a field, found a word at a time
     // rather than byte by byte when it is told by its digits, the unit after them and whether
-    // more than one unit is no digit; else kUnknown (a sign, an exponent, a word).
+    // more than one unit is no digit; else kUnknown (a sign, an exponent, a word). `padded`: the
+    // 16 bytes from t.data() may be read, whatever lies beyond `t`.
 #if defined(__SSE2__)
     static constexpr std::size_t kShort = 16;
 #else
     static constexpr std::size_t kShort = 8;
 #endif
-    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t) noexcept {
+    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t, bool padded) noexcept {
         const std::size_t n = t.size();
-        const auto byte = [&](std::size_t i) {
-            return std::uint64_t(static_cast<unsigned char>(t[i])) << (8 * i);
-        };
-        // The bytes of `t` up to 8, the first lowest, the rest zero, by overlapping loads of the same
-        // bytes; beyond 8, the first 8 and the last 8 (which overlap) in `high`.
-        std::uint64_t w = 0;
-        std::uint64_t high = 0;
-        if (n > 8) {
-            std::memcpy(&w, t.data(), 8);
-            std::memcpy(&high, t.data() + n - 8, 8);
-        } else if (n >= 4) {
-            std::uint32_t first = 0;
-            std::uint32_t last = 0;
-            std::memcpy(&first, t.data(), 4);
-            std::memcpy(&last, t.data() + n - 4, 4);
-            w = first | (std::uint64_t(last) << (8 * (n - 4)));
-        } else {
-            w = byte(0) | byte(n / 2) | byte(n - 1);
-        }
 #if defined(__SSE2__)
         // Bit i: byte i is no digit.
         const auto noDigits = [](__m128i v) {
@@ -282,27 +236,34 @@ private:
             return ~unsigned(_mm_movemask_epi8(digits));
         };
         unsigned others = 0;
-        if (n <= 8) {
-            others = noDigits(_mm_cvtsi64_si128(static_cast<long long>(w))) & ((1U << n) - 1);
-        } else {
+        if (padded) {
+            others = noDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data()))) & ((1U << n) - 1);
+        } else if (n > 8) {
+            // The first 8 bytes and the last 8, which overlap.
+            std::uint64_t low = 0;
+            std::uint64_t high = 0;
+            std::memcpy(&low, t.data(), 8);
+            std::memcpy(&high, t.data() + n - 8, 8);
             const unsigned mask =
-                noDigits(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(w)));
+                noDigits(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
             others = (mask & 0xFF) | (((mask >> 8) & 0xFF) << (n - 8));
+        } else {
+            others = noDigits(_mm_cvtsi64_si128(static_cast<long long>(firstBytes(t)))) & ((1U << n) - 1);
         }
         constexpr int kBitsPerByte = 1;
 #else
         // The top bit of byte i: byte i is no digit. A digit, less '0', is 0 to 9: nothing in its
         // high half, and no carry out of its low half when 6 is added.
+        (void)padded;
         constexpr std::uint64_t kOnes = 0x0101010101010101;
-        (void)high; // never beyond 8 here
-        const std::uint64_t x = w ^ (kOnes * '0');
+        const std::uint64_t x = firstBytes(t) ^ (kOnes * '0');
         const std::uint64_t nonDigit = ((x & (kOnes * 0xF0)) | ((x & (kOnes * 0x0F)) + kOnes * 0x06)) &
                                        (kOnes * 0xF0) & (~std::uint64_t{0} >> (64 - 8 * n));
         const std::uint64_t others =
             (((nonDigit & (kOnes * 0x7F)) + kOnes * 0x70) | nonDigit) & (kOnes * 0x80);
         constexpr int kBitsPerByte = 8;
 #endif
-        const bool zero = (w & 0xFF) == '0';
+        const bool zero = t[0] == '0';
         if (others == 0)
             return !zero ? kInt : n == 1 ? kZero : kText;
         const std::size_t at = std::size_t(std::countr_zero(others)) / kBitsPerByte;
@@ -321,6 +282,22 @@ private:
         default:
             return kText; // "2014-02-01"
         }
+    }
+
+    // The bytes of `t`, 1 to 8 of them, the first lowest, the rest zero, by overlapping loads.
+    TESSALINE_INLINE static std::uint64_t firstBytes(std::string_view t) noexcept {
+        const std::size_t n = t.size();
+        if (n >= 4) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, t.data(), 4);
+            std::memcpy(&last, t.data() + n - 4, 4);
+            return first | (std::uint64_t(last) << (8 * (n - 4)));
+        }
+        const auto byte = [&](std::size_t i) {
+            return std::uint64_t(static_cast<unsigned char>(t[i])) << (8 * i);
+        };
+        return byte(0) | byte(n / 2) | byte(n - 1);
     }
 
     static std::uint8_t classOf(Unit unit) noexcept {
@@ -348,8 +325,7 @@ private:
     const std::uint8_t m_start;
     const bool m_emptyIsNull;
     std::uint8_t m_state;
-    std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit + 8);
-    const Unit* m_data = m_held.get(); // the held units: m_held's, or lent
+    std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit);
     std::size_t m_size = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace tessaline {
 
@@ -71,39 +72,41 @@ public:
         m_step = m_steps.member;
     }
 
+    // A typed writer judges a field that comes in one piece (most do) when it ends, as it lies in
+    // the buffer; only the units of a field in several pieces are held (BareValue.h).
     TESSALINE_INLINE void piece(View text) {
         if constexpr (Typed) {
-            if (m_value.undecided()) {
-                if (m_value.take(text))
-                    return;
-                openString(); // the field is text: what was held, then the rest as it comes
+            if (m_pieces == 0) [[likely]] {
+                m_first = text;
+                m_pieces = 1;
+            } else {
+                laterPiece(text);
             }
+        } else {
+            writeValue(text);
         }
-        if constexpr (std::is_same_v<Unit, char>) {
-            if (m_cleanChunk || clean(text)) {
-                m_out.write(text.data(), text.size());
-                return;
-            }
-        }
-        writeText(m_out, text);
     }
 
-    // Told before each buffer of 8-bit units that the splitter cuts (endChunk() after it: a typed
-    // writer holds on to the units of a field until then), and whether a field of it
-    // may hold a line end (the buffer goes on with a quoted value). When nothing in it that a
-    // field may hold needs an escape, its fields are copied as they are; else a piece is copied
-    // as it is when the buffer's escape masks show nothing to escape in it.
-    void beginChunk(std::string_view chunk, bool lineEndsInFields) {
-        m_chunk = chunk;
-        m_escapes.reset();
-        m_cleanChunk =
-            lineEndsInFields ? FindJsonEscape(chunk, 0) == chunk.size() : OnlyLineEndsNeedEscapes(chunk);
+    // Told before each buffer that the splitter cuts (endChunk() after it), and whether a field
+    // of it may hold a line end (the buffer goes on with a quoted value). When nothing in a
+    // buffer of 8-bit units that a field may hold needs an escape, its fields are copied as they
+    // are; else a piece is copied as it is when the buffer's escape masks show nothing to escape
+    // in it.
+    void beginChunk(View chunk, bool lineEndsInFields) {
+        if constexpr (std::is_same_v<Unit, char>) {
+            m_chunk = chunk;
+            m_escapes.reset();
+            m_cleanChunk =
+                lineEndsInFields ? FindJsonEscape(chunk, 0) == chunk.size() : OnlyLineEndsNeedEscapes(chunk);
+        }
     }
 
     // Told after each buffer that beginChunk() announced, before its units are reused.
     void endChunk() {
-        if constexpr (Typed)
-            m_value.keep();
+        if constexpr (Typed) {
+            if (m_pieces == 1)
+                laterPiece(View()); // the field goes on in the next buffer: what it has is held
+        }
     }
 
     TESSALINE_INLINE void nextField() {
@@ -136,61 +139,102 @@ public:
     }
 
 private:
+    // `bytes` is never empty after a value.
     TESSALINE_INLINE void write(std::string_view bytes) {
         if constexpr (Typed) {
             // What follows a value starts with the quote that closes it, which a bare one has not.
-            if (m_bare && !bytes.empty()) {
-                bytes.remove_prefix(1);
-                m_bare = false;
-            }
+            bytes.remove_prefix(std::exchange(m_bare, false) ? 1 : 0);
         }
         m_out.write(bytes.data(), bytes.size());
     }
 
-    // Writes what opens a member, which ends with the quote that opens its value: a typed writer
-    // leaves that quote to the value.
-    TESSALINE_INLINE void writeOpening(std::string_view bytes) {
-        if constexpr (Typed)
-            bytes.remove_suffix(1);
-        write(bytes);
+    // Writes what opens a member, which ends with the quote that opens its value.
+    TESSALINE_INLINE void writeOpening(std::string_view bytes) { write(bytes); }
+
+    // Writes units of a string value.
+    TESSALINE_INLINE void writeValue(View text) {
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (m_cleanChunk || clean(text)) {
+                m_out.write(text.data(), text.size());
+                return;
+            }
+        }
+        writeText(m_out, text);
     }
 
-    TESSALINE_INLINE void openString() {
-        m_out.write("\"", 1);
-        if (!m_value.held().empty())
-            writeHeld();
+    // A piece after the first of a field: the field's pieces go through BareValue.
+    void laterPiece(View text) {
+        if (m_pieces == 1) {
+            m_pieces = 2;
+            laterPiece(m_first);
+        }
+        if (m_value.undecided()) {
+            if (m_value.take(text))
+                return;
+            writeValue(m_value.held()); // the field is text: what was held, then the rest as it comes
+        }
+        writeValue(text);
     }
 
-    // What a value held: digits, signs, dots and letters, with nothing to escape.
-    TESSALINE_INLINE void writeHeld() {
+    // Writes a bare value in place of the string that the member's opening began: its quote,
+    // the last byte written, goes.
+    TESSALINE_INLINE void writeBare(View text) {
+        m_out.dropLastByte();
         if constexpr (std::is_same_v<Unit, char>)
-            m_out.write(m_value.held().data(), m_value.held().size());
+            m_out.write(text.data(), text.size());
         else
-            writeText(m_out, m_value.held());
+            writeText(m_out, text); // ASCII
+        m_bare = true;
     }
 
     TESSALINE_INLINE void endValue() {
         if constexpr (Typed) {
-            if (m_value.complete()) [[likely]] {
-                writeHeld();
-                m_bare = true;
-            } else if (m_value.undecided()) {
-                switch (m_value.ending()) {
-                case BareValue<Unit>::Ending::Text:
-                    openString();
+            using Ending = typename BareValue<Unit>::Ending;
+            if (m_pieces < 2) [[likely]] {
+                const View text = m_pieces == 1 ? m_first : View(); // no piece: an empty field
+                switch (m_value.whole(text, padded(text))) {
+                case Ending::Text:
+                    writeValue(text);
                     break;
-                case BareValue<Unit>::Ending::Held:
-                    writeHeld();
-                    m_bare = true;
+                case Ending::Bare:
+                    writeBare(text);
                     break;
-                case BareValue<Unit>::Ending::Null:
-                    m_out.write("null", 4);
-                    m_bare = true;
+                case Ending::Null:
+                    writeBare(View(kNull));
                     break;
                 }
+            } else {
+                endPieces();
             }
-            m_value.reset();
+            m_pieces = 0;
         }
+    }
+
+    // The end of a field that came in several pieces.
+    void endPieces() {
+        using Ending = typename BareValue<Unit>::Ending;
+        if (m_value.undecided()) {
+            switch (m_value.ending()) {
+            case Ending::Text:
+                writeValue(m_value.held());
+                break;
+            case Ending::Bare:
+                writeBare(m_value.held());
+                break;
+            case Ending::Null:
+                writeBare(View(kNull));
+                break;
+            }
+        }
+        m_value.reset();
+    }
+
+    // Whether the 16 bytes from the start of `text`, a field of the current buffer, lie in it.
+    TESSALINE_INLINE bool padded(View text) const noexcept {
+        if constexpr (std::is_same_v<Unit, char>)
+            return std::size_t(m_chunk.data() + m_chunk.size() - text.data()) >= 16;
+        else
+            return false;
     }
 
     template <typename Sink> void writeText(Sink& sink, View text) {
@@ -257,6 +301,7 @@ private:
     std::size_t m_field = 0;
     std::size_t m_objects = 0;
     char16_t m_pending = 0;
+    static constexpr Unit kNull[] = {Unit('n'), Unit('u'), Unit('l'), Unit('l'), Unit(0)};
     bool m_cleanChunk = false;
     std::string_view m_chunk;
     BlockCursor<char, JsonEscapes<>> m_escapes{JsonEscapes<>()};
@@ -265,6 +310,10 @@ private:
     };
     [[no_unique_address]] std::conditional_t<Typed, BareValue<Unit>, NoValues> m_value;
     bool m_bare = false; // the last value was written bare
+    // Of the field being read, by a typed writer: how many pieces came (2: more than one), and
+    // the first, which lies in the current buffer.
+    int m_pieces = 0;
+    View m_first;
 };
 
 } // namespace tessaline

@@ -97,10 +97,10 @@ void splitRecords(DecodingReader& reader, const Delimiter<Unit>& delimiter, cons
     if (format.keySource != KeySource::FirstLine)
         records.giveHeader(GivenKeyUnits<Unit>(format, reader.encoding()));
     const auto stream = [&](auto& splitter) {
-        if constexpr (std::is_same_v<Unit, char> && requires { rows.beginChunk(std::string_view(), true); })
+        if constexpr (requires { rows.beginChunk(std::basic_string_view<Unit>(), true); })
             streamRecords<Unit>(
                 reader, splitter, step, chunk,
-                [&](std::string_view units) {
+                [&](std::basic_string_view<Unit> units) {
                     bool inQuotes = false;
                     if constexpr (requires { splitter.inQuotedValue(); })
                         inQuotes = splitter.inQuotedValue();

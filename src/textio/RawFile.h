@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 // Forces inlining on the hot path of the conversion, where the compiler's estimate of a large
 // caller would otherwise leave small calls out of line.
@@ -119,6 +120,14 @@ public:
     }
     void write(QByteArrayView bytes) {
         write(bytes.data(), std::size_t(bytes.size()));
+    }
+
+    // Takes back the last byte given to write(), which must have been given since the last
+    // flush() (a write() of one byte or more always leaves its last byte in the buffer).
+    TESSALINE_INLINE void dropLastByte() {
+        if (m_used == 0) [[unlikely]]
+            throw std::logic_error("no byte to take back: the buffer was handed on");
+        --m_used;
     }
 
     // Hands the buffered bytes on. The buffer is emptied also when that fails.

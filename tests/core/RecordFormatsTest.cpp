@@ -396,11 +396,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatTable, testing::ValuesIn(kFormatCases),
 
 TEST(FormatJson, AFieldPastTheHeldLimitIsWrittenAsText) {
     // Digits are held while they may be a number; beyond the limit the field is a string, and
-    // what was held comes out whole.
+    // what was held comes out whole. A field that comes whole in one buffer is judged alike.
     const QByteArray limit(64 << 10, '7');
-    const QByteArray output =
-        ConvertBytesToJson("a,b\n" + limit + "," + limit + "7", Typed({",", kLines, false}), 1000);
-    EXPECT_TRUE(output == "{\"a\":" + limit + ",\"b\":\"" + limit + "7\"}\n");
+    for (std::size_t size : {std::size_t{1000}, DecodingReader::kDefaultBufferSize}) {
+        SCOPED_TRACE(size);
+        const QByteArray output =
+            ConvertBytesToJson("a,b\n" + limit + "7," + limit + "\n", Typed({",", kLines, false}), size);
+        EXPECT_TRUE(output == "{\"a\":\"" + limit + "7\",\"b\":" + limit + "}\n");
+    }
 }
 
 TEST(FormatJson, LongHeadersAndRowsStreamThrough) {
