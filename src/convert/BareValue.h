@@ -45,8 +45,8 @@ public:
     static constexpr std::size_t kHeldLimit = std::size_t{64} << 10;
 
     explicit BareValue(BareValues values)
-        : m_start(values.numbers ? kStart : kEmptyOnly), m_emptyIsNull(values.emptyIsNull), m_state(m_start) {
-    }
+        : m_start(values.numbers ? kStart : kEmptyOnly), m_emptyIsNull(values.emptyIsNull), m_state(m_start),
+          m_textAtStart(kTextAtStart[values.numbers].data()) {}
 
     // Whether the field may still be bare; false once a unit broke the grammar.
     bool undecided() const noexcept { return m_state != kText; }
@@ -57,23 +57,22 @@ public:
         Null, // an empty field written as null
     };
 
-    // How a field that came whole, as `text`, is written; `padded`: as in shortStart().
+    // How a field that came whole, as `text`, is written; `padded`: as in shortField().
     TESSALINE_INLINE Ending whole(View text, bool padded = false) const noexcept {
         const std::size_t n = text.size();
         if (n == 0)
             return m_emptyIsNull ? Ending::Null : Ending::Text;
         // Most fields are told by their first unit, and most numbers (short, of digits and a
         // dot) a word at a time.
-        if (m_start != kStart || textAtStart(text[0]))
+        if (textAtStart(text[0]))
             return Ending::Text;
-        std::uint8_t state = kUnknown;
         if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
-            if (n <= kShort)
-                state = shortStart(text, padded);
+            if (n <= kShort) {
+                if (const Short verdict = shortField(text, padded); verdict != Short::Unsure)
+                    return verdict == Short::Bare ? Ending::Bare : Ending::Text;
+            }
         }
-        if (state == kUnknown)
-            state = n > kHeldLimit ? std::uint8_t(kText) : walk(kStart, text);
-        return kAccepts[state] ? Ending::Bare : Ending::Text;
+        return n <= kHeldLimit && kAccepts[walk(kStart, text)] ? Ending::Bare : Ending::Text;
     }
 
     // Takes `text`, the next piece of an undecided field: true when it is held, false when the
@@ -149,7 +148,6 @@ private:
         kFalse,
         kEmptyOnly, // without `numbers`: only the empty field is undecided
         kStates,
-        kUnknown = kStates, // not a state: shortStart() cannot tell
     };
 
     static constexpr std::array<std::uint8_t, 256> makeClasses() {
@@ -217,16 +215,17 @@ private:
         return state;
     }
 
-    // The state after `t`, 1 to kShort bytes at the start of a field, found a word at a time
+    // Whether `t`, a whole field of 1 to kShort bytes, is a bare number, found a word at a time
     // rather than byte by byte when it is told by its digits, the unit after them and whether
-    // more than one unit is no digit; else kUnknown (a sign, an exponent, a word). `padded`: the
+    // more than one unit is no digit; else Unsure (a sign, an exponent, a word). `padded`: the
     // 16 bytes from t.data() may be read, whatever lies beyond `t`.
+    enum class Short : std::uint8_t { Text, Bare, Unsure };
 #if defined(__SSE2__)
     static constexpr std::size_t kShort = 16;
 #else
     static constexpr std::size_t kShort = 8;
 #endif
-    TESSALINE_INLINE static std::uint8_t shortStart(std::string_view t, bool padded) noexcept {
+    TESSALINE_INLINE static Short shortField(std::string_view t, bool padded) noexcept {
         const std::size_t n = t.size();
 #if defined(__SSE2__)
         // Bit i: byte i is no digit.
@@ -265,23 +264,16 @@ private:
 #endif
         const bool zero = t[0] == '0';
         if (others == 0)
-            return !zero ? kInt : n == 1 ? kZero : kText;
+            return !zero || n == 1 ? Short::Bare : Short::Text; // not "00"
         const std::size_t at = std::size_t(std::countr_zero(others)) / kBitsPerByte;
         if (at == 0)
-            return kUnknown; // a sign or a word
-        if (zero && at != 1)
-            return kText; // "01.5", "00"
-        switch (t[at]) {
-        case '.':
-            if ((others & (others - 1)) != 0)
-                return kUnknown;
-            return at == n - 1 ? kDot : kFraction;
-        case 'e':
-        case 'E':
-            return kUnknown;
-        default:
-            return kText; // "2014-02-01"
-        }
+            return Short::Unsure; // a sign or a word
+        const char after = t[at];
+        if (after == '.' && (others & (others - 1)) == 0) // digits, one dot, digits: not "1.", "01.5"
+            return at + 1 < n && (!zero || at == 1) ? Short::Bare : Short::Text;
+        if (after == '.' || after == 'e' || after == 'E')
+            return zero && at != 1 ? Short::Text : Short::Unsure;
+        return Short::Text; // "2014-02-01"
     }
 
     // The bytes of `t`, 1 to 8 of them, the first lowest, the rest zero, by overlapping loads.
@@ -307,17 +299,19 @@ private:
     }
 
     static constexpr std::array<std::uint8_t, 256> kClassOf = makeClasses();
-    // The units that no bare value starts with, told in one load.
-    static constexpr std::array<bool, 256> kTextAtStart = [] {
-        std::array<bool, 256> text{};
-        for (std::size_t u = 0; u < 256; ++u)
-            text[u] = makeNext()[kStart][makeClasses()[u]] == kText;
+    // The units that no bare value starts with, told in one load: [numbers], without them all.
+    static constexpr std::array<std::array<bool, 256>, 2> kTextAtStart = [] {
+        std::array<std::array<bool, 256>, 2> text{};
+        for (std::size_t u = 0; u < 256; ++u) {
+            text[0][u] = true;
+            text[1][u] = makeNext()[kStart][makeClasses()[u]] == kText;
+        }
         return text;
     }();
-    static bool textAtStart(Unit unit) noexcept {
+    bool textAtStart(Unit unit) const noexcept {
         using U = std::make_unsigned_t<Unit>;
         const U u = static_cast<U>(unit);
-        return u >= 256 || kTextAtStart[u];
+        return u >= 256 || m_textAtStart[u];
     }
     static constexpr std::array<Row, kStates> kNext = makeNext();
     static constexpr std::array<bool, kStates> kAccepts = makeAccepts();
@@ -325,6 +319,7 @@ private:
     const std::uint8_t m_start;
     const bool m_emptyIsNull;
     std::uint8_t m_state;
+    const bool* const m_textAtStart; // kTextAtStart's row
     std::unique_ptr<Unit[]> m_held = std::make_unique<Unit[]>(kHeldLimit);
     std::size_t m_size = 0;
 };

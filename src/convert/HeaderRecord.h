@@ -149,6 +149,26 @@ public:
         else
             m_rows.endHeaderField();
     }
+    TESSALINE_INLINE void fieldThenNext(View text) requires requires(Rows& rows) { rows.fieldThenNext(text); }
+    {
+        if (m_inRows) {
+            m_rows.fieldThenNext(text);
+        } else {
+            m_rows.headerPiece(text);
+            m_rows.endHeaderField();
+        }
+    }
+    TESSALINE_INLINE void fieldThenEndRow(View text) requires requires(Rows& rows) {
+        rows.fieldThenEndRow(text);
+    }
+    {
+        if (m_inRows) {
+            m_rows.fieldThenEndRow(text);
+        } else {
+            m_rows.headerPiece(text);
+            endRow();
+        }
+    }
     TESSALINE_INLINE void endRow() {
         if (m_inRows) {
             m_rows.endRow();

@@ -55,9 +55,13 @@ public:
                 first = m_keys.openings()[0];
             else
                 m_keys.extraMember(0, first);
-            first = "{" + first.substr(2); // not replace(): GCC 12 warns of it falsely at -O3 (-Wrestrict)
-            m_firstRowOpen = std::string(rowPrefix(true)) + first;
-            m_rowOpen = std::string(rowPrefix(false)) + first;
+            // Built by append() alone: GCC 12 warns falsely of replace() and of `+` at -O3 (-Wrestrict).
+            const std::string_view member = std::string_view(first).substr(2);
+            for (auto [open, rowFirst] : {std::pair{&m_firstRowOpen, true}, std::pair{&m_rowOpen, false}}) {
+                open->assign(rowPrefix(rowFirst));
+                open->append(1, '{');
+                open->append(member);
+            }
         }
         m_members = m_keys.expanded() ? m_keys.openings().size() : 0;
     }
@@ -95,6 +99,7 @@ public:
     void beginChunk(View chunk, bool lineEndsInFields) {
         if constexpr (std::is_same_v<Unit, char>) {
             m_chunk = chunk;
+            m_lastPadded = chunk.size() >= 16 ? std::uintptr_t(chunk.data() + chunk.size() - 16) : 0;
             m_escapes.reset();
             m_cleanChunk =
                 lineEndsInFields ? FindJsonEscape(chunk, 0) == chunk.size() : OnlyLineEndsNeedEscapes(chunk);
@@ -109,19 +114,23 @@ public:
         }
     }
 
-    TESSALINE_INLINE void nextField() {
-        endValue();
-        finishString();
-        if (++m_field < m_members) [[likely]]
-            writeOpening(m_keys.openings()[m_field]);
-        else
-            laterMember();
-    }
+    TESSALINE_INLINE void nextField() { openNextMember(endValue()); }
 
     // The row's `"}` is written by what follows it: the next row's opening or the end.
     TESSALINE_INLINE void endRow() {
         m_step = m_steps.close;
-        endValue();
+        m_bare = endValue();
+        finishString();
+        ++m_objects;
+    }
+
+    // A field that came whole, then the delimiter or the end of the record (FieldEvents.h): a
+    // typed writer judges it at once.
+    TESSALINE_INLINE void fieldThenNext(View text) requires Typed { openNextMember(writeWhole(text)); }
+
+    TESSALINE_INLINE void fieldThenEndRow(View text) requires Typed {
+        m_step = m_steps.close;
+        m_bare = writeWhole(text);
         finishString();
         ++m_objects;
     }
@@ -177,62 +186,68 @@ private:
     }
 
     // Writes a bare value in place of the string that the member's opening began: its quote,
-    // the last byte written, goes.
+    // the last byte written, goes. Then what follows the value must leave out its first byte,
+    // the quote that would close the string.
     TESSALINE_INLINE void writeBare(View text) {
         m_out.dropLastByte();
         if constexpr (std::is_same_v<Unit, char>)
             m_out.write(text.data(), text.size());
         else
             writeText(m_out, text); // ASCII
-        m_bare = true;
     }
 
-    TESSALINE_INLINE void endValue() {
+    // Writes the rest of the field's value; true when it is bare.
+    TESSALINE_INLINE bool endValue() {
         if constexpr (Typed) {
-            using Ending = typename BareValue<Unit>::Ending;
-            if (m_pieces < 2) [[likely]] {
-                const View text = m_pieces == 1 ? m_first : View(); // no piece: an empty field
-                switch (m_value.whole(text, padded(text))) {
-                case Ending::Text:
-                    writeValue(text);
-                    break;
-                case Ending::Bare:
-                    writeBare(text);
-                    break;
-                case Ending::Null:
-                    writeBare(View(kNull));
-                    break;
-                }
-            } else {
-                endPieces();
-            }
+            const bool bare = m_pieces < 2 ? writeWhole(m_pieces == 1 ? m_first : View()) // none: empty
+                                           : endPieces();
             m_pieces = 0;
+            return bare;
         }
+        return false;
     }
+
+    TESSALINE_INLINE bool writeWhole(View text) { return writeAs(m_value.whole(text, padded(text)), text); }
 
     // The end of a field that came in several pieces.
-    void endPieces() {
-        using Ending = typename BareValue<Unit>::Ending;
-        if (m_value.undecided()) {
-            switch (m_value.ending()) {
-            case Ending::Text:
-                writeValue(m_value.held());
-                break;
-            case Ending::Bare:
-                writeBare(m_value.held());
-                break;
-            case Ending::Null:
-                writeBare(View(kNull));
-                break;
-            }
-        }
+    bool endPieces() {
+        const bool bare = m_value.undecided() && writeAs(m_value.ending(), m_value.held());
         m_value.reset();
+        return bare;
+    }
+
+    // Writes the value `text` as `ending` says: true when it is bare.
+    TESSALINE_INLINE bool writeAs(typename BareValue<Unit>::Ending ending, View text) {
+        using Ending = typename BareValue<Unit>::Ending;
+        switch (ending) {
+        case Ending::Text:
+            writeValue(text);
+            return false;
+        case Ending::Bare:
+            writeBare(text);
+            return true;
+        case Ending::Null:
+            writeBare(View(kNull));
+            return true;
+        }
+        return false;
+    }
+
+    TESSALINE_INLINE void openNextMember(bool afterBare) {
+        finishString();
+        if (++m_field < m_members) [[likely]] {
+            const std::string_view opening = m_keys.openings()[m_field];
+            m_out.write(opening.data() + afterBare, opening.size() - afterBare);
+        } else {
+            m_bare = afterBare;
+            laterMember();
+        }
     }
 
     // Whether the 16 bytes from the start of `text`, a field of the current buffer, lie in it.
     TESSALINE_INLINE bool padded(View text) const noexcept {
         if constexpr (std::is_same_v<Unit, char>)
-            return std::size_t(m_chunk.data() + m_chunk.size() - text.data()) >= 16;
+            return std::uintptr_t(text.data()) <= m_lastPadded;
         else
             return false;
     }
@@ -304,12 +319,13 @@ private:
     static constexpr Unit kNull[] = {Unit('n'), Unit('u'), Unit('l'), Unit('l'), Unit(0)};
     bool m_cleanChunk = false;
     std::string_view m_chunk;
+    std::uintptr_t m_lastPadded = 0; // the last address of m_chunk with 16 bytes from it in m_chunk
     BlockCursor<char, JsonEscapes<>> m_escapes{JsonEscapes<>()};
     struct NoValues {
         explicit NoValues(BareValues) {}
     };
     [[no_unique_address]] std::conditional_t<Typed, BareValue<Unit>, NoValues> m_value;
-    bool m_bare = false; // the last value was written bare
+    bool m_bare = false; // the last value was written bare, and write() has not yet written after it
     // Of the field being read, by a typed writer: how many pieces came (2: more than one), and
     // the first, which lies in the current buffer.
     int m_pieces = 0;

@@ -3,17 +3,20 @@
 
 #include "BlockScan.h"
 #include "Failure.h"
+#include "FieldEvents.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessaline {
 
 // Cuts records into fields the RFC 4180 way, as their units arrive in chunks cut anywhere, and
 // tells the writer what Splitter tells it: beginRow(), piece() for each stretch of a field,
-// nextField() at each delimiter, endRow(); emptyRow() for an empty line.
+// nextField() at each delimiter, endRow(); emptyRow() for an empty line; and an unquoted field
+// that comes whole as FieldEvents.h says.
 //
 // A field that begins with `"` runs to the next `"` that is not doubled; `""` inside it is one
 // `"`, and delimiters, CR and LF inside it belong to the value, so a record may span lines. The
@@ -44,6 +47,7 @@ public:
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
+        bool fieldBegins = false; // the unquoted field at pos begins there
         m_stops.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
@@ -68,13 +72,15 @@ public:
                     ++pos;
                 } else {
                     m_state = State::Unquoted;
+                    fieldBegins = true;
                 }
                 continue;
             case State::Unquoted:
             case State::Quoted: {
                 bool wait = false;
-                pos = m_state == State::Quoted ? quoted(data, pos, atEnd, wait)
-                                               : unquoted(data, pos, atEnd, wait);
+                pos = m_state == State::Quoted
+                          ? quoted(data, pos, atEnd, wait)
+                          : unquoted(data, pos, atEnd, std::exchange(fieldBegins, false), wait);
                 if (wait && pos < size)
                     return pos;
                 continue;
@@ -118,11 +124,11 @@ private:
         return at + 1;
     }
 
-    // The rest of an unquoted field from `pos`, and of the unquoted fields and records that follow
-    // it in one go: returns where to go on, in the state it leaves. Sets `wait` when the chunk
-    // ended inside a field; then the units from the returned position on may begin a delimiter,
-    // and are left for the next chunk.
-    std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool& wait) {
+    // The rest of an unquoted field from `pos` (all of it when `begins`), and of the unquoted
+    // fields and records that follow it in one go: returns where to go on, in the state it leaves.
+    // Sets `wait` when the chunk ended inside a field; then the units from the returned position
+    // on may begin a delimiter, and are left for the next chunk.
+    std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
         const std::size_t size = data.size();
         const std::size_t length = m_delimiter.size();
         // Whether the field at `at` is read here too: one that opens with a quote is not.
@@ -136,14 +142,14 @@ private:
                 return size - keep;
             }
             if (data[hit] == kCr || data[hit] == kLf) {
-                m_writer.piece(slice(data, pos, hit - pos));
-                m_writer.endRow();
+                EndFieldThenEndRow(m_writer, slice(data, pos, hit - pos), begins);
                 m_state = State::BetweenRecords;
                 pos = from = afterLineEnd(data, hit, atEnd);
                 if (!unquotedFieldAt(pos) || data[pos] == kCr || data[pos] == kLf)
                     return pos;
                 m_writer.beginRow();
                 m_state = State::Unquoted;
+                begins = true;
                 continue;
             }
             if (data[hit] != m_delimiterStart) {
@@ -154,13 +160,13 @@ private:
             if (length == 1 ||
                 (size - hit >= length &&
                  std::char_traits<Unit>::compare(data.data() + hit, m_delimiter.data(), length) == 0)) {
-                m_writer.piece(slice(data, pos, hit - pos));
-                m_writer.nextField();
+                EndFieldThenNext(m_writer, slice(data, pos, hit - pos), begins);
                 pos = from = hit + length;
                 if (!unquotedFieldAt(pos)) {
                     m_state = State::FieldStart;
                     return pos;
                 }
+                begins = true;
                 continue;
             }
             from = hit + 1;

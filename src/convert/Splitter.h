@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BlockScan.h"
+#include "FieldEvents.h"
 #include "NamedEncoding.h"
 #include "TextDecoder.h"
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessaline {
 
@@ -63,7 +65,7 @@ std::size_t findDelimiter(std::basic_string_view<Unit> text, std::size_t from, c
 
 // Cuts lines into fields as their units arrive, in chunks cut anywhere, and tells the
 // writer: beginRow(), piece() for each stretch of a field, nextField() at each delimiter,
-// endRow(); emptyRow() for an empty line.
+// endRow(); emptyRow() for an empty line; and a field that comes whole as FieldEvents.h says.
 template <typename Unit, typename Writer> class Splitter {
 public:
     using View = std::basic_string_view<Unit>;
@@ -79,6 +81,7 @@ public:
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
+        bool fieldBegins = false; // the field at pos begins there
         m_scanner.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
@@ -94,19 +97,22 @@ public:
                 }
                 m_writer.beginRow();
                 m_inLine = true;
+                fieldBegins = true;
             }
             if (m_single) {
                 // One search for the delimiter and the line ends together.
                 const std::size_t hit = m_scanner.next(data, pos);
-                m_writer.piece(View(data.data() + pos, hit - pos)); // within data: no check
+                const View field(data.data() + pos, hit - pos); // within data: no check
                 if (hit < size && data[hit] == m_delimiterUnit && m_delimiter.matches) {
-                    m_writer.nextField();
+                    EndFieldThenNext(m_writer, field, std::exchange(fieldBegins, true));
                     pos = hit + 1;
                     continue;
                 }
-                if (hit == size && !atEnd)
+                if (hit == size && !atEnd) {
+                    m_writer.piece(field);
                     return size;
-                m_writer.endRow();
+                }
+                EndFieldThenEndRow(m_writer, field, fieldBegins);
                 m_inLine = false;
                 pos = hit < size ? afterTerminator(data, hit, atEnd) : size;
                 continue;
