@@ -47,7 +47,7 @@ public:
     std::size_t feed(View data, bool atEnd) {
         const std::size_t size = data.size();
         std::size_t pos = 0;
-        bool fieldBegins = false; // the unquoted field at pos begins there
+        bool fieldBegins = false; // the field at pos begins there, or its value after the quote
         m_stops.reset();
         if (m_pendingCr && size > 0) {
             m_pendingCr = false;
@@ -72,14 +72,14 @@ public:
                     ++pos;
                 } else {
                     m_state = State::Unquoted;
-                    fieldBegins = true;
                 }
+                fieldBegins = true;
                 continue;
             case State::Unquoted:
             case State::Quoted: {
                 bool wait = false;
                 pos = m_state == State::Quoted
-                          ? quoted(data, pos, atEnd, wait)
+                          ? quoted(data, pos, atEnd, std::exchange(fieldBegins, false), wait)
                           : unquoted(data, pos, atEnd, std::exchange(fieldBegins, false), wait);
                 if (wait && pos < size)
                     return pos;
@@ -173,10 +173,10 @@ private:
         }
     }
 
-    // The rest of a quoted field from `pos`: returns where to go on. Sets `wait` when the chunk
-    // ended inside the field, or with a quote whose meaning the next unit decides (then left for
-    // the next chunk).
-    std::size_t quoted(View data, std::size_t pos, bool atEnd, bool& wait) {
+    // The rest of a quoted field from `pos` (all of its value when `begins`): returns where to go
+    // on. Sets `wait` when the chunk ended inside the field, or with a quote whose meaning the
+    // next unit decides (then left for the next chunk).
+    std::size_t quoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
         const std::size_t size = data.size();
         for (std::size_t from = pos;;) {
             const std::size_t hit = m_stops.next(data, from);
@@ -207,19 +207,19 @@ private:
             }
             if (hit + 1 < size && data[hit + 1] == kQuote) {
                 m_writer.piece(slice(data, pos, hit + 1 - pos)); // one quote of the pair
+                begins = false;
                 pos = from = hit + 2;
                 continue;
             }
-            m_writer.piece(slice(data, pos, hit - pos));
-            pos = hit + 1;
-            if (m_delimiter.size() == 1 && pos < size && data[pos] == m_delimiter[0]) {
+            if (m_delimiter.size() == 1 && hit + 1 < size && data[hit + 1] == m_delimiter[0]) {
                 // The usual end of a quoted field: the delimiter right after its closing quote.
-                m_writer.nextField();
+                EndFieldThenNext(m_writer, slice(data, pos, hit - pos), begins);
                 m_state = State::FieldStart;
-                return pos + 1;
+                return hit + 2;
             }
+            m_writer.piece(slice(data, pos, hit - pos));
             m_state = State::Unquoted;
-            return pos;
+            return hit + 1;
         }
     }
 
