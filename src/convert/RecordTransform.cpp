@@ -5,7 +5,8 @@
 //     │  DecodingReader (TextDecoder.h): the mark, then the text decoded into units, a chunk at a time
 //     ▼
 //   splitter: Splitter (Splitter.h), or QuotedSplitter (QuotedSplitter.h) for RFC 4180 fields
-//     │  a row as events: beginRow, piece for each stretch of a field, nextField, endRow
+//     │  a row as events: beginRow, piece for each stretch of a field, nextField, endRow (a field
+//     │  that came whole in one event with what ends it: FieldEvents.h)
 //     ▼
 //   HeaderThenRows (HeaderRecord.h): the first record's fields into the store of keys
 //     │  (HeaderFields), every later record on as a row; with given or numbered keys, every record
