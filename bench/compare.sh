@@ -49,7 +49,11 @@ inputs=()
     inputs+=("$input")
 done
 
-out=$(mktemp -d "$data/out.XXXXXX")
+# The results go to memory when /dev/shm takes them, so that no run waits for the disk to write
+# back an earlier one's.
+outroot=$data
+[[ -d /dev/shm && -w /dev/shm ]] && outroot=/dev/shm
+out=$(mktemp -d "$outroot/tessaline-compare.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
 # run_once STDOUT COMMAND...: runs COMMAND with its standard output in STDOUT and prints
