@@ -124,11 +124,14 @@ private:
         return at + 1;
     }
 
+    // unquoted() and quoted() are inlined whatever the writer: a run of quoted fields goes back and
+    // forth between them and feed() at every field.
+    //
     // The rest of an unquoted field from `pos` (all of it when `begins`), and of the unquoted
     // fields and records that follow it in one go: returns where to go on, in the state it leaves.
     // Sets `wait` when the chunk ended inside a field; then the units from the returned position
     // on may begin a delimiter, and are left for the next chunk.
-    std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
+    TESSALINE_INLINE std::size_t unquoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
         const std::size_t size = data.size();
         const std::size_t length = m_delimiter.size();
         // Whether the field at `at` is read here too: one that opens with a quote is not.
@@ -176,7 +179,7 @@ private:
     // The rest of a quoted field from `pos` (all of its value when `begins`): returns where to go
     // on. Sets `wait` when the chunk ended inside the field, or with a quote whose meaning the
     // next unit decides (then left for the next chunk).
-    std::size_t quoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
+    TESSALINE_INLINE std::size_t quoted(View data, std::size_t pos, bool atEnd, bool begins, bool& wait) {
         const std::size_t size = data.size();
         for (std::size_t from = pos;;) {
             const std::size_t hit = m_stops.next(data, from);
