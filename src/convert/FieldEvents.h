@@ -10,6 +10,12 @@ namespace tessaline {
 // event, fieldThenNext() or fieldThenEndRow(), to a writer that takes it, so that the writer may
 // judge the field at once; else as piece() and then nextField() or endRow().
 template <typename Writer, typename View>
+constexpr bool kTakesWholeFields = requires(Writer& writer, View text) {
+    writer.fieldThenNext(text);
+    writer.fieldThenEndRow(text);
+};
+
+template <typename Writer, typename View>
 TESSALINE_INLINE void EndFieldThenNext(Writer& writer, View text, bool whole) {
     if constexpr (requires { writer.fieldThenNext(text); }) {
         if (whole) {

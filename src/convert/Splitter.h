@@ -103,16 +103,30 @@ public:
                 // One search for the delimiter and the line ends together.
                 const std::size_t hit = m_scanner.next(data, pos);
                 const View field(data.data() + pos, hit - pos); // within data: no check
-                if (hit < size && data[hit] == m_delimiterUnit && m_delimiter.matches) {
-                    EndFieldThenNext(m_writer, field, std::exchange(fieldBegins, true));
+                if constexpr (kTakesWholeFields<Writer, View>) {
+                    if (fieldBegins && (hit < size || atEnd)) {
+                        if (delimiterAt(data, hit)) {
+                            m_writer.fieldThenNext(field);
+                            pos = hit + 1;
+                            continue;
+                        }
+                        m_writer.fieldThenEndRow(field);
+                        m_inLine = false;
+                        pos = hit < size ? afterTerminator(data, hit, atEnd) : size;
+                        continue;
+                    }
+                }
+                // One call of piece() for the rest: the writer's code is inlined once.
+                m_writer.piece(field);
+                if (delimiterAt(data, hit)) {
+                    m_writer.nextField();
+                    fieldBegins = true;
                     pos = hit + 1;
                     continue;
                 }
-                if (hit == size && !atEnd) {
-                    m_writer.piece(field);
+                if (hit == size && !atEnd)
                     return size;
-                }
-                EndFieldThenEndRow(m_writer, field, fieldBegins);
+                m_writer.endRow();
                 m_inLine = false;
                 pos = hit < size ? afterTerminator(data, hit, atEnd) : size;
                 continue;
@@ -135,6 +149,12 @@ public:
     }
 
 private:
+    // Whether the single-unit delimiter stands at `hit`, where the scan for it and the line ends
+    // stopped (data.size() when it found neither).
+    bool delimiterAt(View data, std::size_t hit) const noexcept {
+        return hit < data.size() && data[hit] == m_delimiterUnit && m_delimiter.matches;
+    }
+
     std::size_t afterTerminator(View data, std::size_t at, bool atEnd) {
         if (data[at] == Unit('\r')) {
             if (at + 1 < data.size())
