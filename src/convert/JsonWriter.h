@@ -70,7 +70,7 @@ public:
         m_step = m_steps.object;
         m_field = 0;
         if (m_keys.expanded()) [[likely]]
-            writeOpening(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
+            write(m_objects == 0 ? std::string_view(m_firstRowOpen) : std::string_view(m_rowOpen));
         else
             openWalkedRow();
         m_step = m_steps.member;
@@ -148,7 +148,8 @@ public:
     }
 
 private:
-    // `bytes` is never empty after a value.
+    // Writes the fixed text between values, such as what opens a member (which ends with the
+    // quote that opens its value). `bytes` is never empty after a value.
     TESSALINE_INLINE void write(std::string_view bytes) {
         if constexpr (Typed) {
             // What follows a value starts with the quote that closes it, which a bare one has not.
@@ -156,9 +157,6 @@ private:
         }
         m_out.write(bytes.data(), bytes.size());
     }
-
-    // Writes what opens a member, which ends with the quote that opens its value.
-    TESSALINE_INLINE void writeOpening(std::string_view bytes) { write(bytes); }
 
     // Writes units of a string value.
     TESSALINE_INLINE void writeValue(View text) {
@@ -287,7 +285,7 @@ private:
             write("{");
             opening.remove_prefix(2);
         }
-        writeOpening(opening);
+        write(opening);
     }
 
     // Whether `text`, a stretch of the current buffer, holds nothing to escape.
